@@ -1,0 +1,32 @@
+// Common base of the engine and of every device: an object that lives on a
+// worker thread of its own and carries the preview signals.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVideoFrame>
+
+#include <memory>
+
+class QThread;
+
+class QcapBase : public QObject
+{
+    Q_OBJECT
+public:
+    QcapBase();
+    ~QcapBase() override;
+
+signals:
+    void videoPreview(std::shared_ptr<QVideoFrame> frame);
+    void audioVolumeDB(int dB_L, int dB_R);
+    void videoFPS(QString fps);
+
+protected:
+    // Initialises COM on the calling thread, moves this object to its worker
+    // thread and starts that thread with the caller's priority.
+    void startWorkerThread();
+
+private:
+    QThread *m_workerThread;
+};

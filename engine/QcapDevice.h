@@ -1,0 +1,84 @@
+// One open capture device: its library handle, identity, callbacks and the
+// setting operations the engine hands to it.
+#pragma once
+
+#include "FixedResolution.h"
+#include "InputFormat.h"
+#include "QcapBase.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QTimer>
+#include <QVariant>
+
+#include <cstdint>
+
+class QcapDevice : public QcapBase
+{
+    Q_OBJECT
+public:
+    // Opens device number deviceNumber of the model; isOpen() tells whether it worked.
+    QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber);
+    ~QcapDevice() override;
+
+    bool isOpen() const { return m_handle != nullptr; }
+    uint32_t id() const { return m_id; }
+    QString modelName() const { return m_modelName; }
+
+    // Identity read-outs: the cached value, or a fresh read when the cache is empty.
+    QString hardwareId() const;
+    QString firmwareVersion() const;
+    QString devicePath() const;
+    QString serialText() const;
+
+    // A consistent copy of the current input format.
+    InputFormat currentInputFormat() const;
+
+    // EDID (slots 1..4).
+    QByteArray readEdid(uint32_t slot);
+    void writeEdidFile(const QString &path, uint32_t slot);
+
+    // Settings.
+    uint32_t readAudioInput();
+    void writeAudioInput(uint32_t index);
+    int readAudioVolume();
+    void writeAudioVolume(int volume);
+    uint32_t readTransferPipe();
+    void writeTransferPipe(uint32_t index);
+    void writeDeviceName(const QString &name);
+    FixedResolution readFixedResolution();
+    void writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
+
+signals:
+    void signalStatus(QVariant id, QString status);
+    void updateProgress(QVariant id, QVariant progress);
+    void edidBinaryData(QVariant id, QString text);
+
+private:
+    static uint32_t formatChangedCallback(void *handle, uint32_t videoInput, uint32_t audioInput,
+                                          uint32_t width, uint32_t height, int32_t interlaced,
+                                          double frameRate, uint32_t audioChannels,
+                                          uint32_t audioBitsPerSample, uint32_t audioSampleRate,
+                                          void *userData);
+    static uint32_t noSignalDetectedCallback(void *handle, uint32_t videoInput,
+                                             uint32_t audioInput, void *userData);
+    static uint32_t signalRemovedCallback(void *handle, uint32_t videoInput, uint32_t audioInput,
+                                          void *userData);
+
+    void fillIdentityCache();
+    void registerCallbacks();
+    QString readHardwareId() const;
+    QString readFirmwareVersion() const;
+    QString readDevicePath() const;
+    QString readSerialText() const;
+
+    uint32_t m_id;
+    void *m_handle = nullptr;
+    QString m_modelName;
+    mutable QMutex m_inputFormatLock; // the library's threads write, worker threads read
+    InputFormat m_inputFormat;
+    QString m_cachedHardwareId;
+    QString m_cachedDevicePath;
+    QString m_cachedFirmwareVersion;
+    QString m_cachedSerialText;
+};

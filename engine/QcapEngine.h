@@ -1,0 +1,73 @@
+// The one object between the user interface and the capture devices: turns
+// actions into capture-library calls and reports results as actions.
+#pragma once
+
+#include "QcapBase.h"
+
+#include <QLibrary>
+#include <QList>
+#include <QVariant>
+
+class QcapDevice;
+
+class QcapEngine : public QcapBase
+{
+    Q_OBJECT
+public:
+    // Recovery library entry point: vendor id, product id, image path, result slot.
+    using RecoverFunction = int (*)(int vendorId, int productId, const char *path,
+                                    quint64 *result);
+
+    explicit QcapEngine(QObject *actionCreator);
+    ~QcapEngine() override;
+
+    RecoverFunction recoverFunction() const { return m_recoverFunction; }
+
+signals:
+    void enumUsbDevicesReply(QString hwID, QVariant deviceNum);
+    void createDeviceResult(QVariant id, QString hwID, QString deviceName, QString fwVer,
+                            QString serialNumber);
+    void deviceSignalStatus(QVariant id, QString status);
+    void updateProgress(QVariant id, QVariant progress);
+    void preferredEdid(QVariant id, QVariant index);
+    void deviceAudioInput(QVariant id, QVariant index);
+    void deviceAudioVolume(QVariant id, QVariant volume);
+    void deviceTransferPipe(QVariant id, QVariant index);
+    void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
+                                         QVariant height, QVariant framerate);
+
+public slots:
+    void exitApp();
+    void enumUsbDevices();
+    void createDevice(QVariant id, QString hwID, QString deviceID, QVariant deviceNum);
+    void signalStatus(QVariant id, QString status);
+    void updateFirmware(QVariant id, QString path);
+    void recoverFirmware(QString path);
+    void setPreferredEdid(QVariant id, QVariant index, QString filePath);
+    void setPreferredEdid(QVariant id, QVariant index);
+    void setDeviceAudioInput(QVariant id, QVariant index);
+    void setDeviceAudioVolume(QVariant id, QVariant volume);
+    void setTransferPipe(QVariant id, QVariant index);
+    void setDeviceName(QVariant id, QString name);
+    void setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
+                                            QVariant height, QVariant framerate);
+
+private:
+    void loadRecoveryLibrary();
+    void configureCaptureLibrary();
+    void connectActions(QObject *actionCreator);
+    // Deletes every registered device, first to last.
+    void clearDevices();
+    // The registry rule: the device at position id (taken as unsigned), or null
+    // when there is none there.
+    QcapDevice *deviceAt(const QVariant &id) const;
+
+    QString m_recoveryLibraryPath;
+    QLibrary m_recoveryLibrary;
+    bool m_recoveryLibraryLoaded = false;
+    RecoverFunction m_recoverFunction = nullptr;
+    quint64 m_recoveryResult = 0;
+    // Position == device id. A device that failed to open keeps its position as
+    // a null entry, so later ids still reach their own device.
+    QList<QcapDevice *> m_devices;
+};

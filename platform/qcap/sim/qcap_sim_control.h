@@ -1,0 +1,100 @@
+// Control surface of the simulated device world, for tests and for the run script.
+//
+// The world stands in for attached hardware: it answers the calls of qcap.h,
+// fires callbacks from its own threads and records every library call in a
+// journal. Tests reset it, shape it, poke it and read the journal back.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+namespace qcapsim {
+
+// Input signal a device reports when it locks.
+struct InputFormat
+{
+    uint32_t colourSpace = 0x32595559; // FourCC YUY2
+    uint32_t width = 1920;
+    uint32_t height = 1080;
+    bool interlaced = false;
+    double frameRate = 60.0;
+    uint32_t audioChannels = 2;
+    uint32_t audioBitsPerSample = 16;
+    uint32_t audioSampleRate = 48000;
+};
+
+// One attached device as the world describes it.
+struct DeviceSpec
+{
+    QString hardwareId = QStringLiteral("4F195300"); // vendor + product, 8 hex chars
+    QString description = QStringLiteral("Vexon HD+"); // friendly name in the camera list
+    QString devicePath; // empty: derived from hardwareId as a Windows-style device path
+    QString modelName = QStringLiteral("RX5120 USB");
+    QByteArray serial = QByteArrayLiteral("VX0000000001A"); // property 27 text
+    uint32_t firmwareVersion = 0x000C0716;                  // property 6: 22.07.12
+    bool failOpen = false;        // QCAP_CREATE returns an error for this device
+    bool bootLoader = false;      // sits in its boot loader: not in the camera list
+    bool lockOnOpen = true;       // fires "format changed" shortly after it is opened
+    InputFormat input;
+    QMap<uint32_t, uint32_t> properties;   // plain 32-bit custom properties
+    QMap<uint32_t, QByteArray> buffers;    // byte-buffer custom properties
+    QVector<QByteArray> edidSlots;         // slots 1..4 (index 0 = slot 1), 256 bytes each
+};
+
+// One recorded library call.
+struct JournalEntry
+{
+    QString function;        // e.g. "QCAP_SET_DEVICE_CUSTOM_PROPERTY"
+    int device = -1;         // world id of the addressed device, -1 for global calls
+    QList<qlonglong> values; // numeric arguments in call order (property number first)
+    QByteArray bytes;        // buffer or text argument, if any
+};
+
+// Resets the world: the default world (two devices) unless VEXON_SIM_WORLD names
+// a world file, an empty journal, no open handles.
+void reset();
+// Resets to a world without any device.
+void clear();
+// Replaces the world with the one described by a JSON file. On failure the world
+// is left empty and *error names the file and the problem.
+bool loadWorldFile(const QString &path, QString *error);
+// Same, from JSON text (source names the origin in error messages).
+bool loadWorldJson(const QByteArray &json, const QString &source, QString *error);
+
+// Attaches a device and returns its world id (stable until reset).
+int attach(const DeviceSpec &spec);
+void detach(int deviceId);
+QList<int> attachedDevices();
+DeviceSpec device(int deviceId);
+
+// Sets the open behaviour of an attached device.
+void setFailOpen(int deviceId, bool fail);
+void setBootLoader(int deviceId, bool bootLoader);
+
+void setProperty(int deviceId, uint32_t property, uint32_t value);
+uint32_t property(int deviceId, uint32_t property);
+void setBuffer(int deviceId, uint32_t property, const QByteArray &bytes);
+QByteArray buffer(int deviceId, uint32_t property);
+QByteArray edidSlot(int deviceId, int slot); // slot 1..4
+
+// Fire events from the world's own threads. They reach the callbacks of every
+// open handle of the device; they return once the callbacks have run.
+void fireFormatChanged(int deviceId, const InputFormat &format);
+void fireNoSignal(int deviceId);
+void fireSignalRemoved(int deviceId);
+
+// Ordered record of every library call since the last reset/clearJournal.
+QList<JournalEntry> journal();
+void clearJournal();
+// One journal line as written to the file named by VEXON_SIM_JOURNAL.
+QString journalLine(const JournalEntry &entry);
+
+// Number of handles currently open (created and not yet destroyed).
+int openHandleCount();
+
+} // namespace qcapsim

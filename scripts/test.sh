@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite twice: a normal build, then one with
+# AddressSanitizer and UndefinedBehaviorSanitizer (halting on the first error).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+./scripts/install-deps.sh
+
+status=0
+run_suite() {
+    local dir=$1
+    shift
+    ./scripts/build.sh "$dir" "$@"
+    echo "== tests in $dir"
+    if ! ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600; then
+        status=1
+    fi
+}
+
+run_suite build
+run_suite build-asan -DVEXON_SANITIZE=ON
+exit $status

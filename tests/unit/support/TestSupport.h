@@ -1,0 +1,2 @@
+// Fixtures shared by the QtTest cases.
+#pragma once
