@@ -14,6 +14,7 @@ struct FixedResolution
 };
 
 // The 12-byte device record: width, height, frame rate, little-endian.
+constexpr int resolutionRecordSize = 12;
 QByteArray encodeResolutionRecord(uint32_t width, uint32_t height, uint32_t framerate);
 // Reads width, height and frame rate from a record; missing bytes read as 0.
 void decodeResolutionRecord(const QByteArray &record, FixedResolution &resolution);

@@ -1,0 +1,90 @@
+// The engine slots that write one device's settings. Each resolves its device
+// with the registry rule and drops the request when there is none.
+#include "Edid.h"
+#include "QcapDevice.h"
+#include "QcapEngine.h"
+
+#include <cmath>
+
+namespace {
+
+// The slot all preferred-EDID writes go to.
+constexpr uint32_t preferredEdidSlot = 1;
+constexpr int customEdidIndex = 0;
+
+// The file for a preferred-EDID index: the built-in file for 1..10, the user's
+// file for 0, none (empty) for anything else, including non-integral numbers.
+QString edidFileForIndex(const QVariant &index, const QString &filePath)
+{
+    bool isNumber = false;
+    const double number = index.toDouble(&isNumber);
+    if (!isNumber || number != std::trunc(number))
+        return QString();
+    if (number == customEdidIndex)
+        return filePath;
+    if (number < firstBuiltInEdidIndex || number > lastBuiltInEdidIndex)
+        return QString();
+    return builtInEdidFolder() + QLatin1Char('/') + builtInEdidFileName(static_cast<int>(number));
+}
+
+} // namespace
+
+void QcapEngine::setPreferredEdid(QVariant id, QVariant index, QString filePath)
+{
+    QcapDevice *device = deviceAt(id);
+    if (!device)
+        return;
+    const QString file = edidFileForIndex(index, filePath);
+    if (file.isEmpty())
+        return;
+    device->writeEdidFile(file, preferredEdidSlot);
+}
+
+void QcapEngine::setPreferredEdid(QVariant id, QVariant index)
+{
+    setPreferredEdid(id, index, QStringLiteral(""));
+}
+
+void QcapEngine::setDeviceAudioInput(QVariant id, QVariant index)
+{
+    if (QcapDevice *device = deviceAt(id))
+        device->writeAudioInput(index.toUInt());
+}
+
+void QcapEngine::setDeviceAudioVolume(QVariant id, QVariant volume)
+{
+    if (QcapDevice *device = deviceAt(id))
+        device->writeAudioVolume(static_cast<int>(volume.toUInt()));
+}
+
+void QcapEngine::setTransferPipe(QVariant id, QVariant index)
+{
+    if (QcapDevice *device = deviceAt(id))
+        device->writeTransferPipe(index.toUInt());
+}
+
+void QcapEngine::setDeviceName(QVariant id, QString name)
+{
+    if (name.isEmpty())
+        return;
+    if (QcapDevice *device = deviceAt(id))
+        device->writeDeviceName(name);
+}
+
+void QcapEngine::setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
+                                                    QVariant height, QVariant framerate)
+{
+    if (QcapDevice *device = deviceAt(id))
+        device->writeFixedResolution(enable.toBool(), width.toUInt(), height.toUInt(),
+                                     framerate.toUInt());
+}
+
+void QcapEngine::updateFirmware(QVariant id, QString path)
+{
+    if (path.isEmpty())
+        return;
+    QcapDevice *device = deviceAt(id);
+    if (!device)
+        return;
+    // Handing the image to the device arrives with the firmware update work.
+}
