@@ -1,0 +1,71 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import QtGraphicalEffects 1.15
+
+// Icon button whose icon is tinted by its state: pressed darkens, hover lightens,
+// an inactive window fades it.
+Button {
+    id: control
+
+    property string imageUrl: ""
+    property color color: "transparent"
+    property color colorHoverd: "#46F0F0F0"
+    property color colorPressed: "#302e2e2e"
+    property color colorInactive: "#30FFFFFF"
+    property color bgcolor: "transparent"
+    property color bgcolorHoverd: "transparent"
+    property color bgcolorPressed: "transparent"
+    property bool changeColor: true
+    property bool active: changeColor ? Window.active : true
+    property bool visibleUnderLine: false
+
+    readonly property color iconTint: pressed ? colorPressed
+                                              : hovered ? colorHoverd
+                                                        : active ? color : colorInactive
+
+    width: 56
+    height: 56
+    padding: 0
+    hoverEnabled: true
+
+    contentItem: Item {
+        Image {
+            id: icon
+            anchors.fill: parent
+            source: control.imageUrl
+            fillMode: Image.PreserveAspectFit
+            visible: false
+        }
+
+        ColorOverlay {
+            objectName: "iconOverlay"
+            anchors.fill: icon
+            source: icon
+            color: control.iconTint
+            cached: true
+        }
+    }
+
+    background: Rectangle {
+        color: control.pressed ? control.bgcolorPressed
+                               : control.hovered ? control.bgcolorHoverd : control.bgcolor
+
+        Rectangle {
+            objectName: "underLine"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            width: 20
+            height: 2
+            radius: 25
+            color: "#02a4f6"
+            visible: control.visibleUnderLine
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        cursorShape: Qt.PointingHandCursor
+    }
+}

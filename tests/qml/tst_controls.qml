@@ -1,0 +1,258 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import "../../qml/views/component"
+
+Item {
+    id: root
+    width: 600
+    height: 600
+
+    Component {
+        id: progressComponent
+        CustomProgressBar {
+            width: 508
+            height: 24
+        }
+    }
+
+    Component {
+        id: comboComponent
+        CustomComboBox {
+            property int entryCount: 0
+            width: 200
+            height: 28
+            model: ListModel {}
+            Component.onCompleted: {
+                for (var i = 0; i < entryCount; ++i)
+                    model.append({ "name": "entry " + i })
+                currentIndex = 0
+            }
+        }
+    }
+
+    Component {
+        id: textButtonComponent
+        CustomTextButton {
+            width: 100
+            height: 26
+        }
+    }
+
+    Component {
+        id: iconButtonComponent
+        CustomButton {
+            changeColor: false
+        }
+    }
+
+    Component {
+        id: sliderComponent
+        CustomSlider {
+            width: 200
+            height: 20
+        }
+    }
+
+    Component {
+        id: checkBoxComponent
+        CustomCheckBox {}
+    }
+
+    TestCase {
+        name: "CustomControls"
+        when: windowShown
+
+        function findByName(item, name) {
+            if (item.objectName === name)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_progress_data() {
+            return [
+                { tag: "above 100", value: 150, ratio: 1, text: "100%" },
+                { tag: "below 0", value: -5, ratio: 0, text: "0%" },
+                { tag: "inside", value: 42, ratio: 0.42, text: "42%" },
+            ]
+        }
+
+        function test_progress(data) {
+            var progress = createTemporaryObject(progressComponent, root,
+                                                 { progressBarValue: data.value })
+            var bar = findByName(progress, "bar")
+            compare(bar.width, 512)
+            compare(bar.height, 28)
+            fuzzyCompare(findByName(progress, "filledPart").width, data.ratio * 508, 0.01)
+            compare(findByName(progress, "percentText").text, data.text)
+        }
+
+        function test_comboListHeight_data() {
+            return [
+                { tag: "11 entries", entries: 11, listHeight: 224, scrolls: true },
+                { tag: "5 entries", entries: 5, listHeight: 5 * 28, scrolls: false },
+            ]
+        }
+
+        function test_comboListHeight(data) {
+            var combo = createTemporaryObject(comboComponent, root, { entryCount: data.entries })
+            mouseClick(combo)
+            tryCompare(combo.popup, "opened", true)
+            var list = combo.popup.contentItem
+            compare(list.height, data.listHeight)
+            compare(list.contentHeight > list.height, data.scrolls)
+            compare(list.ScrollBar.vertical.size < 1, data.scrolls)
+        }
+
+        function test_comboListFilledOnlyWhileOpen() {
+            var combo = createTemporaryObject(comboComponent, root, { entryCount: 3 })
+            compare(combo.popup.contentItem.count, 0)
+            mouseClick(combo)
+            tryCompare(combo.popup, "opened", true)
+            compare(combo.popup.contentItem.count, 3)
+        }
+
+        function test_comboGripClosesList() {
+            var combo = createTemporaryObject(comboComponent, root, { entryCount: 3 })
+            var gripPopup = gripOf(combo)
+            compare(gripPopup.visible, false)
+            mouseClick(combo)
+            tryCompare(combo.popup, "opened", true)
+            tryCompare(gripPopup, "opened", true)
+            compare(gripPopup.height, 10)
+            compare(gripPopup.width, combo.width)
+            compare(gripPopup.y, combo.popup.y + combo.popup.height)
+            compare(String(gripPopup.background.color), "#2d6d9f")
+            mouseClick(gripPopup.contentItem)
+            tryCompare(combo.popup, "visible", false)
+            tryCompare(gripPopup, "visible", false)
+        }
+
+        function gripOf(combo) {
+            for (var i = 0; i < combo.data.length; ++i) {
+                if (combo.data[i].objectName === "grip")
+                    return combo.data[i]
+            }
+            return null
+        }
+
+        // The arrow canvas paints asynchronously; read back the top middle of the triangle.
+        function arrowColourIs(combo, rgb) {
+            tryCompare(combo.indicator, "available", true)
+            tryVerify(function () {
+                var pixel = combo.indicator.getContext("2d").getImageData(6, 1, 1, 1).data
+                return pixel[3] === 255 && pixel[0] === rgb && pixel[1] === rgb && pixel[2] === rgb
+            }, 2000, "arrow drawn in grey level " + rgb)
+        }
+
+        function test_disabledComboColours() {
+            var combo = createTemporaryObject(comboComponent, root,
+                                              { entryCount: 2, enabled: false })
+            compare(String(combo.background.color), "#efefef")
+            compare(String(combo.background.border.color), "#808080")
+            compare(String(findByName(combo.contentItem, "shownText").color), "#808080")
+            arrowColourIs(combo, 128)
+        }
+
+        function test_enabledComboColours() {
+            var combo = createTemporaryObject(comboComponent, root, { entryCount: 2 })
+            compare(String(combo.background.color), "#ffffff")
+            compare(String(combo.background.border.color), "#000000")
+            compare(String(findByName(combo.contentItem, "shownText").color), "#000000")
+            compare(findByName(combo.contentItem, "shownText").text, "entry 0")
+            arrowColourIs(combo, 0)
+            combo.enabled = false
+            arrowColourIs(combo, 128)
+        }
+
+        function test_textButtonBackground_data() {
+            return [
+                { tag: "default", clicked: false, hover: false, colour: "#e0e0e0" },
+                { tag: "hovered", clicked: false, hover: true, colour: "#e8e8e8" },
+                { tag: "clicked", clicked: true, hover: false, colour: "#d0d0d0" },
+                { tag: "clicked and hovered", clicked: true, hover: true, colour: "#d0d0d0" },
+            ]
+        }
+
+        function test_textButtonBackground(data) {
+            var button = createTemporaryObject(textButtonComponent, root,
+                                               { isClicked: data.clicked })
+            mouseMove(root, 590, 590)
+            if (data.hover)
+                mouseMove(button, 50, 13)
+            tryCompare(button, "hovered", data.hover)
+            compare(String(button.background.color), data.colour)
+            compare(button.text, "Button")
+        }
+
+        function test_iconTint_data() {
+            return [
+                { tag: "idle", press: false, hover: false, tint: "#00000000" },
+                { tag: "hovered", press: false, hover: true, tint: "#46f0f0f0" },
+                { tag: "pressed", press: true, hover: true, tint: "#302e2e2e" },
+            ]
+        }
+
+        function test_iconTint(data) {
+            var button = createTemporaryObject(iconButtonComponent, root)
+            compare(button.width, 56)
+            mouseMove(root, 590, 590)
+            if (data.hover)
+                mouseMove(button, 28, 28)
+            if (data.press)
+                mousePress(button, 28, 28)
+            compare(String(findByName(button, "iconOverlay").color), data.tint)
+            if (data.press)
+                mouseRelease(button, 28, 28)
+        }
+
+        function test_iconTintInactiveWindow() {
+            var button = createTemporaryObject(iconButtonComponent, root,
+                                               { changeColor: true, active: false })
+            mouseMove(root, 590, 590)
+            compare(String(findByName(button, "iconOverlay").color), "#30ffffff")
+        }
+
+        function test_sliderFilledPart_data() {
+            return [
+                { tag: "minimum", value: 0 },
+                { tag: "middle", value: 50 },
+                { tag: "maximum", value: 100 },
+            ]
+        }
+
+        function test_sliderFilledPart(data) {
+            var slider = createTemporaryObject(sliderComponent, root, { value: data.value })
+            var filled = findByName(slider.background, "filledPart")
+            var expected = data.value === 0 ? 0 : slider.handle.x + slider.handle.width / 2
+            compare(filled.width, expected)
+            compare(slider.handle.width, 14)
+            fuzzyCompare(slider.handle.x,
+                         slider.leftPadding + data.value / 100 * (slider.availableWidth - 14), 0.01)
+        }
+
+        function test_sliderSnapsToSteps() {
+            var slider = createTemporaryObject(sliderComponent, root)
+            compare(slider.value, 50)
+            mousePress(slider.handle)
+            mouseMove(slider, slider.width * 0.333, 10)
+            mouseRelease(slider, slider.width * 0.333, 10)
+            compare(slider.value, Math.round(slider.value))
+        }
+
+        function test_checkBoxMark() {
+            var box = createTemporaryObject(checkBoxComponent, root)
+            var mark = findByName(box.indicator, "checkMark")
+            compare(mark.visible, false)
+            mouseClick(box)
+            compare(box.checked, true)
+            compare(mark.visible, true)
+            fuzzyCompare(mark.width, 18 * 0.7, 0.001)
+        }
+    }
+}
