@@ -26,6 +26,9 @@ protected:
     // Initialises COM on the calling thread, moves this object to its worker
     // thread and starts that thread with the caller's priority.
     void startWorkerThread();
+    // Asks the worker thread to quit and waits for it. Owners call it before
+    // they dismantle state the thread's slots use; destruction calls it too.
+    void stopWorkerThread();
 
 private:
     QThread *m_workerThread;

@@ -15,8 +15,7 @@ class QcapEngine : public QcapBase
     Q_OBJECT
 public:
     // Recovery library entry point: vendor id, product id, image path, result slot.
-    using RecoverFunction = int (*)(int vendorId, int productId, const char *path,
-                                    quint64 *result);
+    using RecoverFunction = int (*)(int vendorId, int productId, const char *path, quint64 *result);
 
     explicit QcapEngine(QObject *actionCreator);
     ~QcapEngine() override;
@@ -61,6 +60,16 @@ private:
     // The registry rule: the device at position id (taken as unsigned), or null
     // when there is none there.
     QcapDevice *deviceAt(const QVariant &id) const;
+    // Puts device (null for one that did not open) at position, padding with
+    // null entries; a device already there is deleted first.
+    void placeDevice(int position, QcapDevice *device);
+    // Tells the library which video and audio capture devices the next open uses.
+    static void chooseDefaultCaptureDevice(const QString &hardwareId);
+    // createDeviceResult, then one echo action per setting, in the order the store expects.
+    void announceDevice(const QVariant &id, QcapDevice &device);
+    // The description of the first listed camera whose upper-case device name
+    // contains text; empty when text is empty or nothing matches.
+    static QString cameraDescription(const QString &text);
 
     QString m_recoveryLibraryPath;
     QLibrary m_recoveryLibrary;

@@ -1,0 +1,171 @@
+// Opening a device, its identity and the input signal callbacks. The setting
+// operations live in QcapDeviceSettings.cpp.
+#include "QcapDevice.h"
+
+#include "HardwareId.h"
+#include "IdentityText.h"
+#include "qcap.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+constexpr uint32_t firmwareVersionProperty = 6;
+constexpr uint32_t hardwarePathProperty = 20;
+constexpr uint32_t serialTextProperty = 27;
+constexpr int hardwarePathBufferSize = 1024;
+constexpr int devicePathBufferSize = 260;
+constexpr int serialBufferSize = 19;
+
+QVariant idVariant(uint32_t id)
+{
+    return QVariant(uint(id));
+}
+
+} // namespace
+
+QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber) : m_id(id)
+{
+    startWorkerThread();
+    const QByteArray model = modelName.toLocal8Bit();
+    const QRESULT result = QCAP_CREATE(model.constData(), deviceNumber, nullptr, &m_handle, 0, 0);
+    if (result != QCAP_RS_SUCCESSFUL) {
+        // Whatever a failed call left in the handle is not an open device.
+        m_handle = nullptr;
+        return;
+    }
+    m_modelName = modelName;
+    fillIdentityCache();
+    registerCallbacks();
+}
+
+QcapDevice::~QcapDevice()
+{
+    if (m_handle)
+        QCAP_DESTROY(m_handle);
+    // No slot of this device may run while its members are being destroyed.
+    stopWorkerThread();
+}
+
+void QcapDevice::fillIdentityCache()
+{
+    if (m_modelName == QLatin1String("RX5120 USB")) {
+        m_cachedHardwareId = readHardwareId();
+        m_cachedFirmwareVersion = readFirmwareVersion();
+        m_cachedDevicePath = readDevicePath();
+        m_cachedSerialText = readSerialText();
+    } else if (m_modelName == QLatin1String("MQ2740 USB")) {
+        m_cachedHardwareId = readHardwareId();
+        m_cachedFirmwareVersion = readFirmwareVersion();
+    }
+}
+
+void QcapDevice::registerCallbacks()
+{
+    QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(m_handle, &QcapDevice::formatChangedCallback, this);
+    QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK(m_handle, &QcapDevice::noSignalDetectedCallback,
+                                              this);
+    QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK(m_handle, &QcapDevice::signalRemovedCallback, this);
+}
+
+QString QcapDevice::hardwareId() const
+{
+    return m_cachedHardwareId.isEmpty() ? readHardwareId() : m_cachedHardwareId;
+}
+
+QString QcapDevice::firmwareVersion() const
+{
+    return m_cachedFirmwareVersion.isEmpty() ? readFirmwareVersion() : m_cachedFirmwareVersion;
+}
+
+QString QcapDevice::devicePath() const
+{
+    return m_cachedDevicePath.isEmpty() ? readDevicePath() : m_cachedDevicePath;
+}
+
+QString QcapDevice::serialText() const
+{
+    return m_cachedSerialText.isEmpty() ? readSerialText() : m_cachedSerialText;
+}
+
+QString QcapDevice::readHardwareId() const
+{
+    QByteArray buffer(hardwarePathBufferSize, '\0');
+    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, hardwarePathProperty,
+                                       reinterpret_cast<uint8_t *>(buffer.data()),
+                                       uint32_t(buffer.size()));
+    return hardwareIdFromPath(libraryText(buffer).toUpper());
+}
+
+QString QcapDevice::readFirmwareVersion() const
+{
+    uint32_t value = 0;
+    QCAP_GET_DEVICE_CUSTOM_PROPERTY(m_handle, firmwareVersionProperty, &value);
+    return firmwareVersionText(value);
+}
+
+QString QcapDevice::readDevicePath() const
+{
+    QByteArray path(devicePathBufferSize, '\0');
+    uint32_t capability = 0;
+    uint32_t vendorId = 0;
+    uint32_t productId = 0;
+    QCAP_QUERY_DEVICE_CAP(m_handle, &capability, path.data(), &vendorId, &productId);
+    return libraryText(path).toUpper();
+}
+
+QString QcapDevice::readSerialText() const
+{
+    QByteArray buffer(serialBufferSize, '\0');
+    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, serialTextProperty,
+                                       reinterpret_cast<uint8_t *>(buffer.data()),
+                                       uint32_t(buffer.size()));
+    return serialTextFromBuffer(buffer);
+}
+
+InputFormat QcapDevice::currentInputFormat() const
+{
+    QMutexLocker lock(&m_inputFormatLock);
+    return m_inputFormat;
+}
+
+uint32_t QcapDevice::formatChangedCallback(void *handle, uint32_t, uint32_t, uint32_t width,
+                                           uint32_t height, int32_t interlaced, double frameRate,
+                                           uint32_t audioChannels, uint32_t audioBitsPerSample,
+                                           uint32_t audioSampleRate, void *userData)
+{
+    auto *device = static_cast<QcapDevice *>(userData);
+    // Work on a copy so readers never see a record that is half stored; the
+    // library call keeps the previous colour space when it writes nothing.
+    InputFormat format = device->currentInputFormat();
+    QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &format.colourSpace, &format.width, &format.height,
+                                        &format.interlaced, &format.frameRate);
+    format.width = width;
+    format.height = height;
+    format.interlaced = interlaced;
+    format.frameRate = frameRate;
+    format.audioChannels = audioChannels;
+    format.audioBitsPerSample = audioBitsPerSample;
+    format.audioSampleRate = audioSampleRate;
+    applyColourSpace(format);
+    {
+        QMutexLocker lock(&device->m_inputFormatLock);
+        device->m_inputFormat = format;
+    }
+    emit device->signalStatus(idVariant(device->m_id), QStringLiteral("Signal Lock"));
+    return 0;
+}
+
+uint32_t QcapDevice::noSignalDetectedCallback(void *, uint32_t, uint32_t, void *userData)
+{
+    auto *device = static_cast<QcapDevice *>(userData);
+    emit device->signalStatus(idVariant(device->m_id), QStringLiteral("Signal Unlock"));
+    return 0;
+}
+
+uint32_t QcapDevice::signalRemovedCallback(void *, uint32_t, uint32_t, void *userData)
+{
+    auto *device = static_cast<QcapDevice *>(userData);
+    emit device->signalStatus(idVariant(device->m_id), QStringLiteral("No Signal"));
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Discovery: one enumUsbDevicesReply per listed camera, the two fixed products first.
+#include "CameraList.h"
+#include "HardwareId.h"
+#include "QcapEngine.h"
+
+#include <QStringList>
+
+namespace {
+
+struct FixedProduct
+{
+    QLatin1String description;
+    QLatin1String hardwareId;
+};
+
+constexpr FixedProduct fixedProducts[] = {
+    {QLatin1String("Vexon HD+"), QLatin1String("4F195300")},
+    {QLatin1String("Vexon SDI+"), QLatin1String("4F195301")},
+};
+
+} // namespace
+
+void QcapEngine::enumUsbDevices()
+{
+    clearDevices();
+
+    QStringList hardwareIds;
+    const QList<CameraEntry> cameras = availableCameras();
+    for (const CameraEntry &camera : cameras)
+        hardwareIds.append(hardwareIdFromPath(camera.deviceName.toUpper()));
+
+    // The fixed products go first, in the order their cameras are listed; each
+    // takes one matching entry out of the list.
+    QStringList remaining = hardwareIds;
+    for (const QString &entry : qAsConst(hardwareIds)) {
+        const QString description = cameraDescription(devicePathFragment(entry));
+        for (const FixedProduct &product : fixedProducts) {
+            if (description != product.description)
+                continue;
+            const int at = remaining.indexOf(product.hardwareId);
+            if (at < 0)
+                continue;
+            remaining.removeAt(at);
+            emit enumUsbDevicesReply(product.hardwareId, QVariant(int(0)));
+        }
+    }
+    for (const QString &entry : qAsConst(remaining))
+        emit enumUsbDevicesReply(entry, QVariant(int(0)));
+}
+
+QString QcapEngine::cameraDescription(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QList<CameraEntry> cameras = availableCameras();
+    for (const CameraEntry &camera : cameras) {
+        if (camera.deviceName.toUpper().contains(text))
+            return camera.description;
+    }
+    return QString();
+}
