@@ -1,0 +1,307 @@
+import QtQml 2.15
+import QtQml.Models 2.15
+import QuickFlux 1.1
+import "../actions"
+import "parameter/HardwareID.js" as HardwareID
+
+// All state of the user interface. It changes only in the filters below, except
+// recoveryMode, recoverBusyIndicatorRunning and recoverFirmwareFailedMsgVisible,
+// which views write directly.
+Store {
+    id: store
+
+    bindSource: AppActions
+
+    readonly property alias deviceNameModel: deviceRows
+    readonly property alias settingsPagesModel: settingsPages
+    readonly property alias preferredEdidModel: preferredEdids
+    readonly property alias outputFrameRateModel: outputFrameRates
+    readonly property alias audioInputModel: audioInputs
+    readonly property alias audioInputSdiModel: audioInputsSdi
+    readonly property alias transferPipeModel: transferPipes
+
+    property string imageFilePath: ""
+    property int updateProgressValue: 0
+    property int hwIdIndex: 0
+    property int deviceCount: 0
+    property int selectDeviceId: -1
+    property bool updateProgressBarVisible: false
+    property bool volumeMute: true
+    property int tempVolume: 0
+    property bool isDeviceNameChanged: false
+    property bool recoveryMode: false
+    property bool recoverBusyIndicatorRunning: false
+    property bool recoverFirmwareFailedMsgVisible: false
+
+    // Rows are found by their device id, not by position: a device that fails to
+    // open leaves no row, so later rows sit below their ids.
+    readonly property int selectedRow: rowOfDevice(selectDeviceId)
+    readonly property var selectedDevice: selectedRow === -1 ? null : deviceRows.get(selectedRow)
+
+    function isValidDevice(hwID) {
+        return JSON.stringify(HardwareID.hwID[hwIdIndex]).indexOf(hwID) !== -1;
+    }
+
+    function rowOfDevice(id) {
+        for (let row = 0; row < deviceRows.count; ++row) {
+            if (deviceRows.get(row).id === id)
+                return row;
+        }
+        return -1;
+    }
+
+    // Ids 0 to deviceCount - 1 were handed out since the last search; anything else
+    // comes from an earlier search.
+    function isHandedOut(id) {
+        return Number.isInteger(id) && id >= 0 && id < deviceCount;
+    }
+
+    function setDeviceField(id, field, value) {
+        const row = rowOfDevice(id);
+        if (row === -1)
+            return false;
+        deviceRows.setProperty(row, field, value);
+        return true;
+    }
+
+    ListModel {
+        id: deviceRows
+    }
+
+    ListModel {
+        id: settingsPages
+        ListElement { name: "Firmware"; visiblePage: true }
+        ListElement { name: "Settings"; visiblePage: false }
+        ListElement { name: "Device name"; visiblePage: false }
+        ListElement { name: "UVC modes"; visiblePage: false }
+    }
+
+    ListModel {
+        id: preferredEdids
+        ListElement { name: "Custom" }
+        ListElement { name: "Auto" }
+        ListElement { name: "1920x1200p @60" }
+        ListElement { name: "1920x1080p @60" }
+        ListElement { name: "1680x1050p @60" }
+        ListElement { name: "1600x900p @60" }
+        ListElement { name: "1400x1050p @60" }
+        ListElement { name: "1440x900p @60" }
+        ListElement { name: "1366x768p @60" }
+        ListElement { name: "1360x768p @60" }
+        ListElement { name: "1280x720p @60" }
+    }
+
+    ListModel {
+        id: outputFrameRates
+        ListElement { name: "60" }
+        ListElement { name: "50" }
+        ListElement { name: "30" }
+        ListElement { name: "24" }
+        ListElement { name: "20" }
+    }
+
+    ListModel {
+        id: audioInputs
+        ListElement { name: "HDMI" }
+        ListElement { name: "Line in" }
+        ListElement { name: "Mic in" }
+        ListElement { name: "HDMI + Line in" }
+        ListElement { name: "HDMI + Mic in" }
+    }
+
+    ListModel {
+        id: audioInputsSdi
+        ListElement { name: "SDI" }
+        ListElement { name: "Line in" }
+        ListElement { name: "Mic in" }
+        ListElement { name: "SDI + Line in" }
+        ListElement { name: "SDI + Mic in" }
+    }
+
+    ListModel {
+        id: transferPipes
+        ListElement { name: "Isochronous" }
+        ListElement { name: "Bulk" }
+    }
+
+    Filter {
+        type: ActionTypes.selectDevice
+        onDispatched: {
+            // The current selection must name a row (so nothing is chosen before the
+            // first device is listed), and so must the new one.
+            if (store.selectedRow === -1 || store.rowOfDevice(message.id) === -1)
+                return;
+            store.selectDeviceId = message.id;
+            store.isDeviceNameChanged = false;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.selectPage
+        onDispatched: {
+            for (let row = 0; row < settingsPages.count; ++row)
+                settingsPages.setProperty(row, "visiblePage", false);
+            settingsPages.setProperty(message.index, "visiblePage", true);
+        }
+    }
+
+    Filter {
+        type: ActionTypes.setImageFilePath
+        onDispatched: {
+            store.updateProgressValue = 0;
+            store.imageFilePath = message.path;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.enumUsbDevicesQuery
+        onDispatched: {
+            store.recoverBusyIndicatorRunning = false;
+            store.recoveryMode = false;
+            store.updateProgressBarVisible = false;
+            store.deviceCount = 0;
+            store.selectDeviceId = -1;
+            store.updateProgressValue = 0;
+            store.isDeviceNameChanged = false;
+            deviceRows.clear();
+        }
+    }
+
+    Filter {
+        type: ActionTypes.enumUsbDevicesReply
+        onDispatched: {
+            if (!store.isValidDevice(message.hwID))
+                return;
+            const entry = HardwareID.hwID[store.hwIdIndex][message.hwID];
+            if (entry === undefined)
+                return;
+            const id = store.deviceCount;
+            AppActions.createDevice(id, message.hwID, entry[0], id);
+            store.deviceCount = id + 1;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.createDeviceResult
+        onDispatched: {
+            if (!store.isHandedOut(message.id) || store.rowOfDevice(message.id) !== -1)
+                return;
+            deviceRows.append({
+                "id": message.id,
+                "name": message.deviceName + " (" + message.fwVer + ") [" + message.serialNumber + "]",
+                "devName": message.deviceName,
+                "hwID": message.hwID,
+                "fwVer": message.fwVer,
+                "signalStatus": "no signal",
+                "preferredEdid": 0,
+                "transferPipe": 0,
+                "audioInput": 0,
+                "volume": 0,
+                "outputEnable": false,
+                "outputWidth": 1920,
+                "outputHeight": 1080,
+                "outputFPS": 0
+            });
+            if (store.selectDeviceId === -1)
+                store.selectDeviceId = message.id;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.deviceSignalStatus
+        onDispatched: store.setDeviceField(message.id, "signalStatus", message.status)
+    }
+
+    Filter {
+        type: ActionTypes.preferredEdid
+        onDispatched: store.setDeviceField(message.id, "preferredEdid", message.index)
+    }
+
+    Filter {
+        type: ActionTypes.deviceAudioInput
+        onDispatched: store.setDeviceField(message.id, "audioInput", message.index)
+    }
+
+    Filter {
+        type: ActionTypes.volumeSliderReleased
+        onDispatched: {
+            const row = store.selectedRow;
+            if (row === -1)
+                return;
+            if (store.volumeMute) {
+                store.tempVolume = deviceRows.get(row).volume;
+                deviceRows.setProperty(row, "volume", 0);
+            } else {
+                deviceRows.setProperty(row, "volume", store.tempVolume);
+            }
+            store.volumeMute = !store.volumeMute;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.volumeSliderPressedChanged
+        onDispatched: {
+            store.volumeMute = message.volume === 0;
+            store.tempVolume = message.volume;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.deviceAudioVolume
+        onDispatched: {
+            if (store.setDeviceField(message.id, "volume", message.volume) && message.volume === 0)
+                store.volumeMute = true;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.deviceTransferPipe
+        onDispatched: store.setDeviceField(message.id, "transferPipe", message.index)
+    }
+
+    Filter {
+        types: [ActionTypes.updateFirmware, ActionTypes.recoverFirmware]
+        onDispatched: {
+            if (!store.recoveryMode)
+                store.updateProgressBarVisible = true;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.updateProgress
+        onDispatched: {
+            if (message.progress === -1) {
+                store.recoverFirmwareFailedMsgVisible = true;
+                store.recoverBusyIndicatorRunning = false;
+                return;
+            }
+            if (store.recoveryMode) {
+                store.updateProgressBarVisible = true;
+                store.recoverBusyIndicatorRunning = false;
+            }
+            store.updateProgressValue = message.progress;
+        }
+    }
+
+    Filter {
+        type: ActionTypes.fixedSingleCustomizedResolution
+        onDispatched: {
+            const row = store.rowOfDevice(message.id);
+            if (row === -1)
+                return;
+            deviceRows.setProperty(row, "outputEnable", message.enable);
+            deviceRows.setProperty(row, "outputWidth", message.width);
+            deviceRows.setProperty(row, "outputHeight", message.height);
+            const frameRate = String(message.framerate);
+            for (let rate = 0; rate < outputFrameRates.count; ++rate) {
+                if (outputFrameRates.get(rate).name === frameRate)
+                    deviceRows.setProperty(row, "outputFPS", rate);
+            }
+        }
+    }
+
+    Filter {
+        type: ActionTypes.setDeviceName
+        onDispatched: store.isDeviceNameChanged = true
+    }
+}

@@ -1,0 +1,401 @@
+import QtQuick 2.15
+import QtTest 1.15
+import "../../qml/actions"
+import "../../qml/stores"
+
+TestCase {
+    id: testCase
+    name: "RootStore"
+
+    ActionSpy {
+        id: spy
+    }
+
+    // A store that hears no actions: it shows the state every store starts in.
+    RootStore {
+        id: untouchedStore
+        bindSource: null
+    }
+
+    // Read the way the views read the selected device.
+    readonly property int selectedVolume: MainStore.selectedDevice ? MainStore.selectedDevice.volume : -1
+
+    function init() {
+        MainStore.recoverFirmwareFailedMsgVisible = false;
+        AppActions.selectPage(0);
+        AppActions.setImageFilePath("");
+        AppActions.volumeSliderPressedChanged(0);
+        AppActions.enumUsbDevicesQuery();
+        spy.clear();
+    }
+
+    // Lists the devices the way the engine would: one reply per camera, then a
+    // result for every device the store asked to open whose id is in `opened`.
+    function listDevices(hwIDs, opened) {
+        spy.clear();
+        hwIDs.forEach((hwID, deviceNum) => AppActions.enumUsbDevicesReply(hwID, deviceNum));
+        const requests = spy.ofType("createDevice");
+        for (const request of requests) {
+            if (opened === undefined || opened.indexOf(request.id) !== -1)
+                AppActions.createDeviceResult(request.id, request.hwID, "Vexon HD+", "22.07.12",
+                                              "SN" + request.id);
+        }
+        return requests;
+    }
+
+    function rowIds() {
+        const ids = [];
+        for (let row = 0; row < MainStore.deviceNameModel.count; ++row)
+            ids.push(MainStore.deviceNameModel.get(row).id);
+        return ids;
+    }
+
+    function rowSnapshot() {
+        const rows = [];
+        for (let row = 0; row < MainStore.deviceNameModel.count; ++row)
+            rows.push(JSON.stringify(MainStore.deviceNameModel.get(row)));
+        return rows;
+    }
+
+    function names(model) {
+        const result = [];
+        for (let row = 0; row < model.count; ++row)
+            result.push(model.get(row).name);
+        return result;
+    }
+
+    function test_initialState_data() {
+        return [
+            { tag: "imageFilePath", value: "" }, { tag: "updateProgressValue", value: 0 },
+            { tag: "hwIdIndex", value: 0 }, { tag: "deviceCount", value: 0 },
+            { tag: "selectDeviceId", value: -1 }, { tag: "updateProgressBarVisible", value: false },
+            { tag: "volumeMute", value: true }, { tag: "tempVolume", value: 0 },
+            { tag: "isDeviceNameChanged", value: false }, { tag: "recoveryMode", value: false },
+            { tag: "recoverBusyIndicatorRunning", value: false },
+            { tag: "recoverFirmwareFailedMsgVisible", value: false },
+            { tag: "selectedRow", value: -1 }, { tag: "selectedDevice", value: null }
+        ];
+    }
+
+    function test_initialState(data) {
+        compare(untouchedStore[data.tag], data.value);
+        compare(untouchedStore.deviceNameModel.count, 0);
+    }
+
+    function test_fixedLists_data() {
+        return [
+            { tag: "settingsPagesModel", rows: ["Firmware", "Settings", "Device name", "UVC modes"] },
+            { tag: "preferredEdidModel",
+              rows: ["Custom", "Auto", "1920x1200p @60", "1920x1080p @60", "1680x1050p @60",
+                     "1600x900p @60", "1400x1050p @60", "1440x900p @60", "1366x768p @60",
+                     "1360x768p @60", "1280x720p @60"] },
+            { tag: "outputFrameRateModel", rows: ["60", "50", "30", "24", "20"] },
+            { tag: "audioInputModel", rows: ["HDMI", "Line in", "Mic in", "HDMI + Line in", "HDMI + Mic in"] },
+            { tag: "audioInputSdiModel", rows: ["SDI", "Line in", "Mic in", "SDI + Line in", "SDI + Mic in"] },
+            { tag: "transferPipeModel", rows: ["Isochronous", "Bulk"] }
+        ];
+    }
+
+    function test_fixedLists(data) {
+        compare(names(untouchedStore[data.tag]), data.rows);
+    }
+
+    function test_pagesStartOnFirmware() {
+        const pages = untouchedStore.settingsPagesModel;
+        compare([0, 1, 2, 3].map(row => pages.get(row).visiblePage), [true, false, false, false]);
+    }
+
+    function test_repliesAskToOpenSupportedDevices_data() {
+        return [
+            { tag: "one supported, one unsupported", replies: ["4F195300", "046D0825"],
+              ids: [0], hwIDs: ["4F195300"] },
+            { tag: "unsupported first", replies: ["046D0825", "4F195301"], ids: [0], hwIDs: ["4F195301"] },
+            { tag: "two supported", replies: ["4F195300", "7E3DB57B"], ids: [0, 1],
+              hwIDs: ["4F195300", "7E3DB57B"] },
+            { tag: "lower case", replies: ["4f195300"], ids: [], hwIDs: [] },
+            { tag: "unknown product part", replies: ["4F195302"], ids: [], hwIDs: [] },
+            { tag: "passes the text search, not a key", replies: ["RX5120", "F195", ""], ids: [], hwIDs: [] }
+        ];
+    }
+
+    function test_repliesAskToOpenSupportedDevices(data) {
+        const requests = listDevices(data.replies, []);
+        compare(requests.map(request => request.id), data.ids);
+        compare(requests.map(request => request.deviceNum), data.ids);
+        compare(requests.map(request => request.hwID), data.hwIDs);
+        for (const request of requests)
+            compare(request.deviceID, "RX5120 USB");
+        compare(MainStore.deviceCount, data.ids.length);
+        compare(MainStore.deviceNameModel.count, 0);
+    }
+
+    function test_twoDevicesAreListedAndTheFirstSelected() {
+        listDevices(["4F195300", "4F195301"]);
+        compare(rowIds(), [0, 1]);
+        compare(MainStore.selectDeviceId, 0);
+        compare(MainStore.selectedRow, 0);
+        compare(MainStore.selectedDevice.hwID, "4F195300");
+    }
+
+    function test_resultAppendsRow() {
+        listDevices(["4F195301"], []);
+        AppActions.createDeviceResult(0, "4F195301", "Vexon HD+", "22.07.12", "ABC123");
+        const row = MainStore.deviceNameModel.get(0);
+        const expected = {
+            "id": 0, "name": "Vexon HD+ (22.07.12) [ABC123]", "devName": "Vexon HD+",
+            "hwID": "4F195301", "fwVer": "22.07.12", "signalStatus": "no signal", "preferredEdid": 0,
+            "transferPipe": 0, "audioInput": 0, "volume": 0, "outputEnable": false,
+            "outputWidth": 1920, "outputHeight": 1080, "outputFPS": 0
+        };
+        for (const field in expected)
+            compare(row[field], expected[field], field);
+    }
+
+    function test_rowActionsChangeTheRowWithTheirId_data() {
+        return [
+            { tag: "signal status", emitIt: id => AppActions.deviceSignalStatus(id, "1920x1080p @60.00"),
+              field: "signalStatus", value: "1920x1080p @60.00" },
+            { tag: "preferred EDID", emitIt: id => AppActions.preferredEdid(id, 3), field: "preferredEdid", value: 3 },
+            { tag: "audio input", emitIt: id => AppActions.deviceAudioInput(id, 4), field: "audioInput", value: 4 },
+            { tag: "transfer pipe", emitIt: id => AppActions.deviceTransferPipe(id, 1), field: "transferPipe", value: 1 },
+            { tag: "volume", emitIt: id => AppActions.deviceAudioVolume(id, 55), field: "volume", value: 55 }
+        ];
+    }
+
+    function test_rowActionsChangeTheRowWithTheirId(data) {
+        listDevices(["4F195300", "4F195301"]);
+        const untouched = MainStore.deviceNameModel.get(0)[data.field];
+        data.emitIt(1);
+        compare(MainStore.deviceNameModel.get(1)[data.field], data.value);
+        compare(MainStore.deviceNameModel.get(0)[data.field], untouched);
+
+        // An id without a row changes nothing.
+        const before = rowSnapshot();
+        data.emitIt(2);
+        data.emitIt("");
+        compare(rowSnapshot(), before);
+    }
+
+    function test_selectDevice_data() {
+        return [
+            { tag: "another device", id: 1, selected: 1 },
+            { tag: "no current row", id: "", selected: 0 },
+            { tag: "no such device", id: 5, selected: 0 },
+            { tag: "id as text", id: "1", selected: 0 }
+        ];
+    }
+
+    function test_selectDevice(data) {
+        listDevices(["4F195300", "4F195301"]);
+        AppActions.setDeviceName(0, "Studio");
+        AppActions.selectDevice(data.id);
+        compare(MainStore.selectDeviceId, data.selected);
+        compare(MainStore.selectedRow, data.selected);
+        compare(MainStore.isDeviceNameChanged, data.selected === 0);
+    }
+
+    function test_selectDeviceIgnoredWhileNothingSelected() {
+        listDevices(["4F195300", "4F195301"]);
+        MainStore.selectDeviceId = -1;
+        AppActions.selectDevice(1);
+        compare(MainStore.selectDeviceId, -1);
+        compare(MainStore.selectedDevice, null);
+    }
+
+    function test_selectedDeviceFollowsItsRow() {
+        listDevices(["4F195300", "4F195301"]);
+        AppActions.deviceAudioVolume(0, 35);
+        compare(selectedVolume, 35);
+        AppActions.selectDevice(1);
+        compare(selectedVolume, 0);
+        AppActions.deviceAudioVolume(1, 80);
+        compare(selectedVolume, 80);
+        AppActions.enumUsbDevicesQuery();
+        compare(selectedVolume, -1);
+    }
+
+    function test_selectPageShowsOnePage_data() {
+        return [{ tag: "Settings", index: 1 }, { tag: "UVC modes", index: 3 }, { tag: "Firmware", index: 0 }];
+    }
+
+    function test_selectPageShowsOnePage(data) {
+        AppActions.selectPage(2);
+        AppActions.selectPage(data.index);
+        const visible = [0, 1, 2, 3].map(row => MainStore.settingsPagesModel.get(row).visiblePage);
+        compare(visible, [0, 1, 2, 3].map(row => row === data.index));
+    }
+
+    function test_outputResolution_data() {
+        return [
+            { tag: "30 fps", rates: [30], fps: 2 },
+            { tag: "unknown rate on a new row", rates: [25], fps: 0 },
+            { tag: "unknown rate keeps the last", rates: [50, 25], fps: 1 },
+            { tag: "20 fps", rates: [20], fps: 4 }
+        ];
+    }
+
+    function test_outputResolution(data) {
+        listDevices(["4F195300", "4F195301"]);
+        for (const rate of data.rates)
+            AppActions.fixedSingleCustomizedResolution(1, true, 1280, 720, rate);
+        const row = MainStore.deviceNameModel.get(1);
+        compare(row.outputEnable, true);
+        compare(row.outputWidth, 1280);
+        compare(row.outputHeight, 720);
+        compare(row.outputFPS, data.fps);
+        compare(MainStore.deviceNameModel.get(0).outputWidth, 1920);
+    }
+
+    // Each step is an action and the state after it: [row volume, volumeMute, tempVolume].
+    function test_volumeToggle_data() {
+        const click = () => AppActions.volumeSliderReleased();
+        const slider = volume => () => AppActions.volumeSliderPressedChanged(volume);
+        const readBack = volume => () => AppActions.deviceAudioVolume(0, volume);
+        return [
+            { tag: "mute and restore",
+              steps: [[readBack(40), 40, true, 0], [click, 0, false, 40], [click, 40, true, 40],
+                      [click, 0, false, 40]] },
+            { tag: "slider release, then clicks",
+              steps: [[readBack(40), 40, true, 0], [slider(70), 40, false, 70], [click, 70, true, 70],
+                      [click, 0, false, 70]] },
+            { tag: "slider at zero", steps: [[readBack(40), 40, true, 0], [click, 0, false, 40],
+                                             [slider(0), 0, true, 0], [click, 0, false, 0]] },
+            { tag: "zero as text is not zero", steps: [[slider("0"), 0, false, 0]] },
+            { tag: "read-back of zero mutes", steps: [[slider(30), 0, false, 30], [readBack(0), 0, true, 30]] },
+            { tag: "read-back above zero keeps the state",
+              steps: [[slider(30), 0, false, 30], [readBack(60), 60, false, 30]] }
+        ];
+    }
+
+    function test_volumeToggle(data) {
+        listDevices(["4F195300"]);
+        data.steps.forEach((step, index) => {
+            step[0]();
+            const state = [MainStore.deviceNameModel.get(0).volume, MainStore.volumeMute, MainStore.tempVolume];
+            compare(state, step.slice(1), "after step " + index);
+        });
+    }
+
+    function test_volumeClickWithoutDevice() {
+        AppActions.volumeSliderReleased();
+        compare(MainStore.volumeMute, true);
+        compare(MainStore.tempVolume, 0);
+    }
+
+    function test_firmwareStartShowsProgressBar_data() {
+        return [
+            { tag: "update", emitIt: () => AppActions.updateFirmware(0, "/fw.img"), recovery: false, visible: true },
+            { tag: "recover", emitIt: () => AppActions.recoverFirmware("/fw.img"), recovery: false, visible: true },
+            { tag: "update in recovery mode", emitIt: () => AppActions.updateFirmware(0, "/fw.img"),
+              recovery: true, visible: false },
+            { tag: "recover in recovery mode", emitIt: () => AppActions.recoverFirmware("/fw.img"),
+              recovery: true, visible: false }
+        ];
+    }
+
+    function test_firmwareStartShowsProgressBar(data) {
+        MainStore.recoveryMode = data.recovery;
+        data.emitIt();
+        compare(MainStore.updateProgressBarVisible, data.visible);
+    }
+
+    // State before: progress 30, busy indicator on, bar hidden, no failure message.
+    function test_updateProgress_data() {
+        return [
+            { tag: "progress", recovery: false, progress: 55, value: 55, bar: false, busy: true, failed: false },
+            { tag: "progress in recovery mode", recovery: true, progress: 5, value: 5, bar: true, busy: false,
+              failed: false },
+            { tag: "failure", recovery: false, progress: -1, value: 30, bar: false, busy: false, failed: true },
+            { tag: "failure in recovery mode", recovery: true, progress: -1, value: 30, bar: false, busy: false,
+              failed: true }
+        ];
+    }
+
+    function test_updateProgress(data) {
+        AppActions.updateProgress(0, 30);
+        MainStore.recoveryMode = data.recovery;
+        MainStore.recoverBusyIndicatorRunning = true;
+        AppActions.updateProgress(0, data.progress);
+        compare(MainStore.updateProgressValue, data.value);
+        compare(MainStore.updateProgressBarVisible, data.bar);
+        compare(MainStore.recoverBusyIndicatorRunning, data.busy);
+        compare(MainStore.recoverFirmwareFailedMsgVisible, data.failed);
+    }
+
+    function test_newImagePathResetsProgress() {
+        AppActions.updateProgress(0, 40);
+        AppActions.setImageFilePath("/home/user/fw.img");
+        compare(MainStore.imageFilePath, "/home/user/fw.img");
+        compare(MainStore.updateProgressValue, 0);
+    }
+
+    function test_queryResetsViewState() {
+        listDevices(["4F195300", "4F195301"]);
+        AppActions.selectDevice(1);
+        AppActions.selectPage(2);
+        AppActions.setImageFilePath("/fw.img");
+        AppActions.updateFirmware(1, "/fw.img");
+        AppActions.updateProgress(1, 60);
+        AppActions.setDeviceName(1, "Studio");
+        AppActions.volumeSliderPressedChanged(70);
+        MainStore.recoveryMode = true;
+        MainStore.recoverBusyIndicatorRunning = true;
+        MainStore.recoverFirmwareFailedMsgVisible = true;
+
+        AppActions.enumUsbDevicesQuery();
+
+        compare(MainStore.deviceNameModel.count, 0);
+        compare(MainStore.deviceCount, 0);
+        compare(MainStore.selectDeviceId, -1);
+        compare(MainStore.updateProgressValue, 0);
+        compare(MainStore.updateProgressBarVisible, false);
+        compare(MainStore.isDeviceNameChanged, false);
+        compare(MainStore.recoveryMode, false);
+        compare(MainStore.recoverBusyIndicatorRunning, false);
+        // Kept:
+        compare(MainStore.imageFilePath, "/fw.img");
+        compare(MainStore.settingsPagesModel.get(2).visiblePage, true);
+        compare(MainStore.volumeMute, false);
+        compare(MainStore.tempVolume, 70);
+        compare(MainStore.recoverFirmwareFailedMsgVisible, true);
+    }
+
+    function test_deviceThatFailsToOpenShiftsNoActions() {
+        listDevices(["4F195300", "4F195301", "7E3DF57A"], [0, 2]);
+        compare(rowIds(), [0, 2]);
+
+        AppActions.deviceSignalStatus(2, "1920x1080p @60.00");
+        AppActions.deviceAudioVolume(2, 25);
+        AppActions.deviceSignalStatus(1, "720x480i @59.94");
+        compare(MainStore.deviceNameModel.get(1).signalStatus, "1920x1080p @60.00");
+        compare(MainStore.deviceNameModel.get(0).signalStatus, "no signal");
+
+        AppActions.selectDevice(2);
+        compare(MainStore.selectDeviceId, 2);
+        compare(MainStore.selectedRow, 1);
+        compare(MainStore.selectedDevice.hwID, "7E3DF57A");
+        AppActions.volumeSliderReleased();
+        compare(MainStore.tempVolume, 25);
+        compare(MainStore.deviceNameModel.get(1).volume, 0);
+        compare(MainStore.deviceNameModel.get(0).volume, 0);
+    }
+
+    function test_staleResultsAreIgnored_data() {
+        return [
+            { tag: "before any new reply", replies: [], results: [0], rows: [] },
+            { tag: "id not handed out since the query", replies: ["4F195300"], results: [1, 0], rows: [0] },
+            { tag: "id that already has a row", replies: ["4F195300"], results: [0, 0], rows: [0] },
+            { tag: "id as text", replies: ["4F195300"], results: ["0"], rows: [] }
+        ];
+    }
+
+    function test_staleResultsAreIgnored(data) {
+        listDevices(["4F195300", "4F195301"], []);
+        AppActions.enumUsbDevicesQuery();
+        listDevices(data.replies, []);
+        for (const id of data.results)
+            AppActions.createDeviceResult(id, "4F195300", "Vexon HD+", "22.07.12", "SN" + id);
+        compare(rowIds(), data.rows);
+        compare(MainStore.selectDeviceId, data.rows.length > 0 ? data.rows[0] : -1);
+    }
+}
