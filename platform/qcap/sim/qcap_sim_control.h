@@ -31,19 +31,19 @@ struct InputFormat
 // One attached device as the world describes it.
 struct DeviceSpec
 {
-    QString hardwareId = QStringLiteral("4F195300"); // vendor + product, 8 hex chars
+    QString hardwareId = QStringLiteral("4F195300");   // vendor + product, 8 hex chars
     QString description = QStringLiteral("Vexon HD+"); // friendly name in the camera list
     QString devicePath; // empty: derived from hardwareId as a Windows-style device path
     QString modelName = QStringLiteral("RX5120 USB");
     QByteArray serial = QByteArrayLiteral("VX0000000001A"); // property 27 text
     uint32_t firmwareVersion = 0x000C0716;                  // property 6: 22.07.12
-    bool failOpen = false;        // QCAP_CREATE returns an error for this device
-    bool bootLoader = false;      // sits in its boot loader: not in the camera list
-    bool lockOnOpen = true;       // fires "format changed" shortly after it is opened
+    bool failOpen = false;   // QCAP_CREATE returns an error for this device
+    bool bootLoader = false; // sits in its boot loader: not in the camera list
+    bool lockOnOpen = true;  // fires "format changed" shortly after it is opened
     InputFormat input;
-    QMap<uint32_t, uint32_t> properties;   // plain 32-bit custom properties
-    QMap<uint32_t, QByteArray> buffers;    // byte-buffer custom properties
-    QVector<QByteArray> edidSlots;         // slots 1..4 (index 0 = slot 1), 256 bytes each
+    QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
+    QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
+    QVector<QByteArray> edidSlots;       // slots 1..4 (index 0 = slot 1), 256 bytes each
 };
 
 // One recorded library call.
@@ -70,6 +70,8 @@ bool loadWorldJson(const QByteArray &json, const QString &source, QString *error
 int attach(const DeviceSpec &spec);
 void detach(int deviceId);
 QList<int> attachedDevices();
+// The attached devices in attach order, device paths filled in.
+QList<DeviceSpec> attachedDeviceSpecs();
 DeviceSpec device(int deviceId);
 
 // Sets the open behaviour of an attached device.
@@ -87,6 +89,15 @@ QByteArray edidSlot(int deviceId, int slot); // slot 1..4
 void fireFormatChanged(int deviceId, const InputFormat &format);
 void fireNoSignal(int deviceId);
 void fireSignalRemoved(int deviceId);
+// Hand one preview buffer to the video or audio preview callbacks of every open
+// handle of the device, from a world thread; return once the callbacks have run.
+void deliverVideoBuffer(int deviceId, const QByteArray &frame, double sampleTime = 0.0);
+void deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTime = 0.0);
+
+// What the recovery library asks for: the first device that sits in its boot
+// loader leaves it. Recorded in the journal as "CCUVC_RECOVER_GOOD_FIRMWARE".
+// Returns false when no device was in its boot loader.
+bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
 
 // Ordered record of every library call since the last reset/clearJournal.
 QList<JournalEntry> journal();

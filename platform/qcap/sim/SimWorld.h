@@ -1,0 +1,130 @@
+// The simulated device world: attached devices, open handles, the journal and
+// the world thread on which callbacks run. One instance per process, shared by
+// the library calls, the control functions and the recovery stand-in.
+#pragma once
+
+#include "Journal.h"
+#include "SimDevice.h"
+#include "WorldThread.h"
+#include "qcap.h"
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace qcapsim {
+
+class World
+{
+public:
+    static World &instance();
+
+    // Control
+    void reset();
+    void clear();
+    // Replaces the devices (and handles and journal) with these.
+    void replace(const QList<DeviceSpec> &specs);
+    int attach(const DeviceSpec &spec);
+    void detach(int deviceId);
+    QList<int> attachedDevices();
+    QList<DeviceSpec> attachedDeviceSpecs();
+    DeviceSpec device(int deviceId);
+    // Runs `change` on the device under the lock; does nothing for an unknown id.
+    void changeDevice(int deviceId, const std::function<void(SimDevice &)> &change);
+    // Reads through `read` under the lock; an unknown id reads as a default value.
+    template <typename T>
+    T readDevice(int deviceId, const std::function<T(const SimDevice &)> &read)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = devices_.find(deviceId);
+        return it == devices_.end() ? T() : read(it->second);
+    }
+    void fireFormatChanged(int deviceId, const InputFormat &format);
+    void fireNoSignal(int deviceId);
+    void fireSignalRemoved(int deviceId);
+    void deliverVideoBuffer(int deviceId, const QByteArray &frame, double sampleTime);
+    void deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTime);
+    bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
+    QList<JournalEntry> journal();
+    void clearJournal();
+    int openHandleCount();
+
+    // Library calls (qcap.h)
+    void record(const JournalEntry &entry);
+    QRESULT create(const char *modelName, uint32_t deviceNumber, void **device, QBOOL thumbDraw,
+                   QBOOL maintainAspectRatio);
+    QRESULT destroy(void *handle);
+    QRESULT registerFormatChanged(void *handle, PF_FORMAT_CHANGED_CALLBACK callback, void *user);
+    QRESULT registerNoSignal(void *handle, PF_NO_SIGNAL_DETECTED_CALLBACK callback, void *user);
+    QRESULT registerSignalRemoved(void *handle, PF_SIGNAL_REMOVED_CALLBACK callback, void *user);
+    QRESULT registerVideoPreview(void *handle, PF_VIDEO_PREVIEW_CALLBACK callback, void *user);
+    QRESULT registerAudioPreview(void *handle, PF_AUDIO_PREVIEW_CALLBACK callback, void *user);
+    QRESULT queryDeviceCap(void *handle, uint32_t *capability, char *devicePath, uint32_t *vendorId,
+                           uint32_t *productId);
+    QRESULT getProperty(void *handle, uint32_t property, uint32_t *value);
+    QRESULT setProperty(void *handle, uint32_t property, uint32_t value);
+    QRESULT getPropertyEx(void *handle, uint32_t property, uint8_t *data, uint32_t size);
+    QRESULT setPropertyEx(void *handle, uint32_t property, const uint8_t *data, uint32_t size);
+    QRESULT getAudioInput(void *handle, uint32_t *input);
+    QRESULT setAudioInput(void *handle, uint32_t input);
+    QRESULT currentInputFormat(void *handle, uint32_t *colourSpace, uint32_t *width,
+                               uint32_t *height, QBOOL *interlaced, double *frameRate);
+
+private:
+    struct Callbacks
+    {
+        PF_FORMAT_CHANGED_CALLBACK formatChanged = nullptr;
+        void *formatChangedData = nullptr;
+        PF_NO_SIGNAL_DETECTED_CALLBACK noSignal = nullptr;
+        void *noSignalData = nullptr;
+        PF_SIGNAL_REMOVED_CALLBACK signalRemoved = nullptr;
+        void *signalRemovedData = nullptr;
+        PF_VIDEO_PREVIEW_CALLBACK videoPreview = nullptr;
+        void *videoPreviewData = nullptr;
+        PF_AUDIO_PREVIEW_CALLBACK audioPreview = nullptr;
+        void *audioPreviewData = nullptr;
+    };
+    struct OpenHandle
+    {
+        int deviceId = -1;
+        Callbacks callbacks;
+        bool lockDue = false; // the device locked before "format changed" was registered
+    };
+    using HandleKey = uintptr_t;
+    // Chooses, under the lock, the call to make for one handle; empty for none.
+    using Pick = std::function<std::function<void()>(const OpenHandle &, SimDevice &, void *)>;
+
+    World();
+    ~World();
+
+    void resetLocked();
+    void loadFromEnvironmentLocked();
+    int attachLocked(const DeviceSpec &spec);
+    static void *pointerOf(HandleKey key) { return reinterpret_cast<void *>(key); }
+    // The handle's device, or null for an unknown handle or a detached device.
+    SimDevice *deviceOfLocked(void *handle, int *deviceId);
+    void recordLocked(const QString &function, int deviceId, QList<qlonglong> values,
+                      QByteArray bytes = {});
+    // World thread only: runs pick's call for each open handle of the device.
+    void deliverToDevice(int deviceId, const Pick &pick);
+    void deliver(HandleKey key, const Pick &pick);
+    void lockAfterOpen(HandleKey key, int generation);
+    void stepFirmwareUpdate(int deviceId, int updateSerial, int generation);
+    template <typename Callback>
+    QRESULT registerCallback(const char *function, void *handle, Callback callback, void *user,
+                             Callback Callbacks::*slot, void *Callbacks::*data);
+
+    std::mutex mutex_;
+    std::condition_variable deliveryDone_;
+    std::map<int, SimDevice> devices_; // by world id, in attach order
+    int nextDeviceId_ = 0;
+    std::map<HandleKey, OpenHandle> handles_;
+    HandleKey nextHandle_ = 0x10000; // never reused, so a stale handle stays unknown
+    HandleKey inFlight_ = 0;         // handle whose callback runs right now
+    int generation_ = 0;             // tells tasks of an earlier world from current ones
+    Journal journal_;
+    WorldThread thread_; // last: stops before the state it touches goes away
+};
+
+} // namespace qcapsim
