@@ -1,30 +1,230 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../actions"
+import "../stores"
+import "component"
 
+// Main content under the logo: device search, the device list, the page tabs with
+// their pages, and the input signal of the selected device.
 Item {
     id: content
 
+    // Pages read the window's font through this, so the view also works on its own.
+    property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.fontFamily
+                                ? ApplicationWindow.window.fontFamily : Qt.application.font.family
     property bool enableVersionMsg: true
 
     width: 530
     height: 340
 
+    Text {
+        id: headerText
+        objectName: "headerText"
+        height: 30
+        text: "Device"
+        font.family: content.fontFamily
+        font.pixelSize: 16
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    Text {
+        id: recoveryMark
+        objectName: "recoveryMark"
+        anchors.left: headerText.right
+        anchors.leftMargin: 4
+        anchors.verticalCenter: headerText.verticalCenter
+        height: 30
+        text: "(Recovery Mode)"
+        color: "red"
+        font.family: content.fontFamily
+        font.pixelSize: 16
+        verticalAlignment: Text.AlignVCenter
+        visible: MainStore.recoveryMode
+    }
+
+    BusyIndicator {
+        id: busyIndicator
+        objectName: "busyIndicator"
+        anchors.right: searchDeviceButton.left
+        anchors.verticalCenter: headerText.verticalCenter
+        width: searchDeviceButton.width * 0.9
+        height: searchDeviceButton.height * 0.9
+        running: true
+    }
+
+    // Gives a search without any device 3 seconds of spinning.
+    Timer {
+        id: deviceEnumTimer
+        objectName: "deviceEnumTimer"
+        interval: 3000
+        repeat: false
+        running: busyIndicator.running
+        onTriggered: busyIndicator.running = false
+    }
+
+    CustomButton {
+        id: searchDeviceButton
+        objectName: "searchDeviceButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: headerText.verticalCenter
+        width: 40
+        height: 40
+        imageUrl: "qrc:/desktop/images/search.png"
+        onClicked: {
+            if (busyIndicator.running)
+                return
+            AppActions.enumUsbDevicesQuery()
+            busyIndicator.running = true
+        }
+    }
+
+    Rectangle {
+        id: listFrame
+        objectName: "listFrame"
+        y: 34
+        width: parent.width
+        height: 88
+        color: "white"
+
+        ListView {
+            id: deviceListView
+            objectName: "deviceListView"
+            anchors.fill: parent
+            clip: true
+            focus: true
+            model: MainStore.deviceNameModel
+            highlight: Rectangle {
+                color: "lightsteelblue"
+            }
+            highlightMoveDuration: 0
+
+            delegate: Item {
+                width: ListView.view.width
+                height: 24
+
+                Text {
+                    x: 4
+                    height: parent.height
+                    text: model.name
+                    font.family: content.fontFamily
+                    font.pixelSize: 16
+                    verticalAlignment: Text.AlignVCenter
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: deviceListView.currentIndex = index
+                }
+            }
+
+            // On exactly while the rows do not fit, so it never fades out after a scroll.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "deviceListScrollBar"
+                policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            onCountChanged: {
+                if (count > 0)
+                    busyIndicator.running = false
+            }
+
+            onCurrentItemChanged: {
+                var row = currentIndex >= 0 && currentIndex < count ? model.get(currentIndex) : null
+                AppActions.selectDevice(row ? row.id : "")
+            }
+        }
+    }
+
     Item {
         id: settingsPageItem
         objectName: "settingsPageItem"
-        y: 128
+        anchors.top: listFrame.bottom
+        anchors.topMargin: 6
+        anchors.bottom: inputSignalText.top
         width: parent.width
-        height: 182
+        enabled: MainStore.selectDeviceId !== -1 || MainStore.recoveryMode
+
+        Row {
+            id: tabRow
+            objectName: "tabRow"
+            width: parent.width
+            height: 28
+            padding: 2
+            spacing: 2
+
+            Repeater {
+                model: MainStore.settingsPagesModel
+
+                CustomTextButton {
+                    objectName: "tab" + index
+                    width: 100
+                    height: 26
+                    text: model.name
+                    font.family: content.fontFamily
+                    font.pixelSize: 14
+                    colorDefault: model.visiblePage ? "white" : "#d0d0d0"
+                    visibleUnderLine: !model.visiblePage
+                    onPressedChanged: isClicked = true
+                    onReleased: isClicked = false
+                    onClicked: {
+                        if (MainStore.recoveryMode && index !== 0)
+                            return
+                        AppActions.selectPage(index)
+                    }
+                }
+            }
+        }
 
         Item {
             id: pageStack
-            y: 28
-            width: 530
-            height: 154
+            objectName: "pageStack"
+            anchors.top: tabRow.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
 
-            FirmwarePage { content: content }
-            SettingsPage { content: content }
-            DeviceNamePage { content: content }
-            UvcModesPage { content: content }
+            FirmwarePage {
+                objectName: "firmwarePage"
+                content: content
+                visible: MainStore.settingsPagesModel.get(0).visiblePage
+            }
+
+            SettingsPage {
+                objectName: "settingsPage"
+                content: content
+                visible: MainStore.settingsPagesModel.get(1).visiblePage
+            }
+
+            DeviceNamePage {
+                objectName: "deviceNamePage"
+                content: content
+                visible: MainStore.settingsPagesModel.get(2).visiblePage
+            }
+
+            UvcModesPage {
+                objectName: "uvcModesPage"
+                content: content
+                visible: MainStore.settingsPagesModel.get(3).visiblePage
+            }
         }
+
+        Rectangle {
+            objectName: "disabledOverlay"
+            anchors.fill: parent
+            color: "#80bfbfbf"
+            visible: !settingsPageItem.enabled
+        }
+    }
+
+    Text {
+        id: inputSignalText
+        objectName: "inputSignalText"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 30
+        text: "Input signal: " + (MainStore.selectedDevice ? MainStore.selectedDevice.signalStatus
+                                                           : "device not selected")
+        font.family: content.fontFamily
+        font.pixelSize: 16
+        verticalAlignment: Text.AlignVCenter
     }
 }

@@ -1,9 +1,262 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3
+import "../actions"
+import "../stores"
+import "component"
+import "FileUrl.js" as FileUrl
 
+// Chooses a firmware image and starts an update of the selected device, or, in
+// recovery mode, the recovery of a device stuck in its boot loader.
 Rectangle {
+    id: page
+
     property Item content
+    readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
 
     width: 530
     height: 154
     color: "white"
+
+    Text {
+        id: firmwareLabel
+        objectName: "firmwareLabel"
+        x: 10
+        height: 50
+        text: "Firmware"
+        font.family: page.fontFamily
+        font.pixelSize: 16
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    TextField {
+        id: imgFileTextField
+        objectName: "imgFileTextField"
+        x: 90
+        anchors.verticalCenter: firmwareLabel.verticalCenter
+        width: 310
+        height: 28
+        text: MainStore.imageFilePath
+        font.family: page.fontFamily
+        font.pixelSize: 14
+        selectByMouse: true
+        background: Rectangle {
+            color: "white"
+            border.width: 2
+            border.color: "gray"
+        }
+    }
+
+    CustomButton {
+        id: imgFileDialogButton
+        objectName: "imgFileDialogButton"
+        x: 400
+        anchors.verticalCenter: firmwareLabel.verticalCenter
+        width: 40
+        height: 40
+        imageUrl: "qrc:/desktop/images/folder.png"
+        onClicked: imgFileDialog.open()
+    }
+
+    FileDialog {
+        id: imgFileDialog
+        objectName: "imgFileDialog"
+        title: "Select firmware update file"
+        nameFilters: ["Firmware files (*.img *.bit)"]
+        folder: shortcuts.home
+        onAccepted: AppActions.setImageFilePath(FileUrl.localPathFromUrl(fileUrls[0]))
+        onRejected: AppActions.setImageFilePath("")
+    }
+
+    CustomTextButton {
+        id: updateButton
+        objectName: "updateButton"
+        x: 440
+        anchors.verticalCenter: firmwareLabel.verticalCenter
+        width: 80
+        height: 28
+        text: "UPDATE"
+        font.family: page.fontFamily
+        font.pixelSize: 14
+        font.bold: true
+        bkBorderWidth: 1
+        bkRadius: 4
+        enabled: !MainStore.updateProgressBarVisible
+        colorText: enabled ? "black" : "gray"
+        onPressedChanged: isClicked = true
+        onReleased: isClicked = false
+        onClicked: {
+            if (MainStore.imageFilePath !== "")
+                updateTipPopup.open()
+        }
+    }
+
+    CustomProgressBar {
+        id: updateProgressBar
+        objectName: "updateProgressBar"
+        x: 10
+        anchors.top: firmwareLabel.bottom
+        width: updateButton.x + updateButton.width - 2 - x
+        height: 24
+        paddingSize: 2
+        bgColor: "#9f9f9f"
+        progressColor: "#5fe050"
+        fontColor: "black"
+        fontSize: 14
+        fontFamily: page.fontFamily
+        progressBarValue: MainStore.updateProgressValue
+        visible: MainStore.updateProgressBarVisible
+    }
+
+    Rectangle {
+        id: updateTipRect
+        objectName: "updateTipRect"
+        x: 10
+        y: 80
+        width: updateProgressBar.width + 4
+        height: 30
+        visible: MainStore.updateProgressBarVisible
+        color: MainStore.updateProgressValue === 100 ? "#2d6d9f" : "red"
+
+        Text {
+            objectName: "updateTipText"
+            anchors.centerIn: parent
+            text: MainStore.updateProgressValue === 100
+                  ? "Done. Scan for device changes."
+                  : "Please do NOT power off and remove USB Cable during firmware update."
+            color: "white"
+            font.family: page.fontFamily
+            font.pixelSize: 14
+            font.bold: true
+        }
+    }
+
+    BusyIndicator {
+        id: recoverBusyIndicator
+        objectName: "recoverBusyIndicator"
+        anchors.centerIn: parent
+        width: 40
+        height: 40
+        running: MainStore.recoverBusyIndicatorRunning
+    }
+
+    Popup {
+        id: updateTipPopup
+        objectName: "updateTipPopup"
+        x: 0
+        y: 0
+        width: 530
+        height: 160
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        background: Rectangle {
+            color: "#e6e6e8"
+            border.width: 3
+            border.color: "red"
+        }
+
+        contentItem: Item {
+            Column {
+                anchors.fill: parent
+                anchors.topMargin: 20
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                anchors.bottomMargin: 10
+
+                Repeater {
+                    model: ["- Please do NOT use the grabber as a video source during firmware update.",
+                        "- Please CHECK if firmware file is correct before firmware update."]
+
+                    Text {
+                        width: parent.width
+                        height: 30
+                        text: modelData
+                        color: "red"
+                        font.family: page.fontFamily
+                        font.pixelSize: 14
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+
+            CustomTextButton {
+                objectName: "cancelButton"
+                x: 330
+                y: 100
+                width: 80
+                height: 28
+                text: "Cancel"
+                font.family: page.fontFamily
+                font.pixelSize: 14
+                font.bold: true
+                bkBorderWidth: 1
+                bkRadius: 4
+                onPressedChanged: isClicked = true
+                onReleased: isClicked = false
+                onClicked: updateTipPopup.close()
+            }
+
+            CustomTextButton {
+                objectName: "okButton"
+                x: 420
+                y: 100
+                width: 80
+                height: 28
+                text: "OK"
+                font.family: page.fontFamily
+                font.pixelSize: 14
+                font.bold: true
+                bkBorderWidth: 1
+                bkRadius: 4
+                onPressedChanged: isClicked = true
+                onReleased: isClicked = false
+                onClicked: {
+                    page.startConfirmedUpdate()
+                    updateTipPopup.close()
+                }
+            }
+        }
+    }
+
+    MessageDialog {
+        id: firmwareFailedMsg
+        objectName: "firmwareFailedMsg"
+        text: "Update Firmware Failed."
+        informativeText: "The file format is invalid."
+        icon: StandardIcon.Information
+        standardButtons: StandardButton.Ok
+        visible: false
+    }
+
+    MessageDialog {
+        id: recoverFirmwareFailedMsg
+        objectName: "recoverFirmwareFailedMsg"
+        text: "Recover Failed."
+        informativeText: "Replug device and Retry."
+        icon: StandardIcon.Information
+        standardButtons: StandardButton.Ok
+        visible: MainStore.recoverFirmwareFailedMsgVisible
+        // Any way of dismissing it counts as acknowledged; otherwise the flag would stay
+        // set and a later failure could not show the message again.
+        onVisibleChanged: {
+            if (!visible && MainStore.recoverFirmwareFailedMsgVisible)
+                MainStore.recoverFirmwareFailedMsgVisible = false
+        }
+    }
+
+    // Recovery needs neither a selected device nor a vendor file name; a normal update
+    // only accepts images whose path names them as this vendor's.
+    function startConfirmedUpdate() {
+        if (MainStore.recoveryMode) {
+            MainStore.recoverBusyIndicatorRunning = true
+            AppActions.recoverFirmware(MainStore.imageFilePath)
+        } else if (MainStore.imageFilePath.indexOf("_Tarvell_") !== -1) {
+            AppActions.updateFirmware(MainStore.selectDeviceId, MainStore.imageFilePath)
+        } else {
+            firmwareFailedMsg.open()
+        }
+    }
 }

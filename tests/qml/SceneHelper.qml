@@ -1,0 +1,49 @@
+import QtQml 2.15
+import "../../qml/actions"
+import "../../qml/stores"
+
+// Shared by the view tests: finds live scene objects by objectName and brings the
+// one store back to its start state between tests.
+QtObject {
+    // Walks items, their non-visual data (timers, dialogs, popups) and popup contents.
+    function find(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        var nested = []
+        // An item's data holds its children and its non-visual objects alike.
+        var owned = root.data !== undefined ? root.data : root.children
+        if (owned !== undefined) {
+            for (var i = 0; i < owned.length; ++i)
+                nested.push(owned[i])
+        }
+        if (root.contentItem !== undefined && root.contentItem && root.contentItem.parent)
+            nested.push(root.contentItem.parent)
+        for (var k = 0; k < nested.length; ++k) {
+            if (nested[k] === root)
+                continue
+            var found = find(nested[k], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function resetStore() {
+        AppActions.enumUsbDevicesQuery()
+        AppActions.selectPage(0)
+        AppActions.setImageFilePath("")
+        MainStore.recoverFirmwareFailedMsgVisible = false
+    }
+
+    // Lists and opens one supported device as discovery and the engine report it;
+    // returns its device id.
+    function addDevice(serialNumber) {
+        AppActions.enumUsbDevicesReply("4F195300", 0)
+        var id = MainStore.deviceCount - 1
+        AppActions.createDeviceResult(id, "4F195300", "Vexon HD+", "22.07.12",
+                                      serialNumber === undefined ? "SER" + id : serialNumber)
+        return id
+    }
+}

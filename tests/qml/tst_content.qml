@@ -1,0 +1,229 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import "../../qml/actions"
+import "../../qml/stores"
+import "../../qml/views"
+
+Item {
+    id: root
+    width: 530
+    height: 340
+
+    ActionSpy {
+        id: spy
+    }
+
+    SceneHelper {
+        id: scene
+    }
+
+    Component {
+        id: contentComponent
+        Content {}
+    }
+
+    TestCase {
+        name: "Content"
+        when: windowShown
+
+        property var view: null
+
+        function item(name) {
+            var found = scene.find(view, name)
+            verify(found, "no object named " + name)
+            return found
+        }
+
+        function init() {
+            scene.resetStore()
+            view = createTemporaryObject(contentComponent, root)
+            spy.clear()
+        }
+
+        // The list takes up new rows on its next layout pass; well before the
+        // indicator's 3 seconds run out.
+        function stopBusyIndicatorWithRow() {
+            scene.addDevice()
+            tryCompare(item("busyIndicator"), "running", false, 1500)
+        }
+
+        function test_noDeviceSpinsThreeSecondsThenStops() {
+            var busy = item("busyIndicator")
+            var timer = item("deviceEnumTimer")
+            var started = Date.now()
+            compare(busy.running, true)
+            compare(timer.running, true)
+            compare(timer.interval, 3000)
+            tryCompare(busy, "running", false, 5000)
+            verify(Date.now() - started >= 2900, "stopped after " + (Date.now() - started) + " ms")
+            compare(timer.running, false)
+            compare(item("settingsPageItem").enabled, false)
+            compare(item("disabledOverlay").visible, true)
+            compare(String(item("disabledOverlay").color), "#80bfbfbf")
+            compare(item("inputSignalText").text, "Input signal: device not selected")
+            compare(item("deviceListView").count, 0)
+        }
+
+        function test_firstRowStopsIndicatorAndIsSelected() {
+            compare(item("busyIndicator").running, true)
+            stopBusyIndicatorWithRow()
+            compare(item("deviceEnumTimer").running, false)
+            var list = item("deviceListView")
+            tryCompare(list, "currentIndex", 0)
+            compare(spy.ofType("selectDevice").map(m => m.id), [0])
+            compare(MainStore.selectDeviceId, 0)
+            compare(item("settingsPageItem").enabled, true)
+            compare(item("disabledOverlay").visible, false)
+            compare(item("firmwarePage").visible, true)
+            compare(item("inputSignalText").text, "Input signal: no signal")
+            AppActions.deviceSignalStatus(0, "1920x1080p @60.00")
+            compare(item("inputSignalText").text, "Input signal: 1920x1080p @60.00")
+        }
+
+        function test_rowShowsDeviceText() {
+            scene.addDevice("ABC123")
+            var list = item("deviceListView")
+            tryVerify(() => list.currentItem !== null)
+            compare(list.currentItem.height, 24)
+            compare(list.currentItem.children[0].text, "Vexon HD+ (22.07.12) [ABC123]")
+            compare(String(list.highlightItem.color), "#b0c4de")
+        }
+
+        function test_searchClickIgnoredWhileSpinning() {
+            var search = item("searchDeviceButton")
+            mouseClick(search)
+            compare(spy.ofType("enumUsbDevicesQuery").length, 0)
+            stopBusyIndicatorWithRow()
+            mouseClick(search)
+            compare(spy.ofType("enumUsbDevicesQuery").length, 1)
+            compare(item("busyIndicator").running, true)
+            compare(item("deviceEnumTimer").running, true)
+            compare(item("deviceListView").count, 0)
+            mouseClick(search)
+            compare(spy.ofType("enumUsbDevicesQuery").length, 1)
+        }
+
+        function test_emptiedListSelectsNothing() {
+            scene.addDevice()
+            tryCompare(item("deviceListView"), "currentIndex", 0)
+            spy.clear()
+            mouseClick(item("searchDeviceButton"))
+            tryCompare(item("deviceListView"), "currentIndex", -1)
+            var selections = spy.ofType("selectDevice")
+            compare(selections.length, 1)
+            compare(selections[0].id, "")
+            compare(item("inputSignalText").text, "Input signal: device not selected")
+        }
+
+        function test_clickAndArrowKeysMoveSelection() {
+            scene.addDevice()
+            scene.addDevice()
+            scene.addDevice()
+            var list = item("deviceListView")
+            tryCompare(list, "currentIndex", 0)
+            AppActions.deviceSignalStatus(1, "no signal")
+            AppActions.deviceSignalStatus(2, "1280x720p @50.00")
+            spy.clear()
+            mouseClick(list, 20, 24 * 2 + 12)
+            compare(list.currentIndex, 2)
+            compare(MainStore.selectDeviceId, 2)
+            compare(item("inputSignalText").text, "Input signal: 1280x720p @50.00")
+            keyClick(Qt.Key_Up)
+            compare(list.currentIndex, 1)
+            compare(spy.ofType("selectDevice").map(m => m.id), [2, 1])
+            compare(MainStore.selectDeviceId, 1)
+        }
+
+        function test_tabClickShowsPage() {
+            stopBusyIndicatorWithRow()
+            mouseClick(item("tab2"))
+            compare(spy.ofType("selectPage").map(m => m.index), [2])
+            var pages = ["firmwarePage", "settingsPage", "deviceNamePage", "uvcModesPage"]
+            for (var i = 0; i < pages.length; ++i) {
+                compare(item(pages[i]).visible, i === 2, pages[i])
+                var tab = item("tab" + i)
+                compare(String(tab.colorDefault), i === 2 ? "#ffffff" : "#d0d0d0", tab.text)
+                compare(tab.visibleUnderLine, i !== 2, tab.text)
+            }
+            compare(item("tab3").text, "UVC modes")
+        }
+
+        function test_recoveryModeAllowsOnlyFirmwareTab() {
+            stopBusyIndicatorWithRow()
+            AppActions.selectPage(1)
+            MainStore.recoveryMode = true
+            spy.clear()
+            compare(item("recoveryMark").visible, true)
+            compare(String(item("recoveryMark").color), "#ff0000")
+            compare(item("settingsPage").visible, true)
+            for (var i = 1; i < 4; ++i)
+                mouseClick(item("tab" + i))
+            compare(spy.ofType("selectPage").length, 0)
+            compare(item("settingsPage").visible, true)
+            mouseClick(item("tab0"))
+            compare(spy.ofType("selectPage").map(m => m.index), [0])
+            compare(item("firmwarePage").visible, true)
+        }
+
+        function test_recoveryModeEnablesPagesWithoutDevice() {
+            compare(item("settingsPageItem").enabled, false)
+            compare(item("recoveryMark").visible, false)
+            MainStore.recoveryMode = true
+            compare(item("settingsPageItem").enabled, true)
+            compare(item("disabledOverlay").visible, false)
+            compare(item("recoveryMark").visible, true)
+        }
+
+        function test_searchEndsRecoveryMode() {
+            stopBusyIndicatorWithRow()
+            MainStore.recoveryMode = true
+            mouseClick(item("searchDeviceButton"))
+            compare(MainStore.recoveryMode, false)
+            compare(item("recoveryMark").visible, false)
+            compare(item("settingsPageItem").enabled, false)
+        }
+
+        function test_scrollBarWhenRowsDoNotFit_data() {
+            return [
+                { tag: "three rows", rows: 3, shown: false },
+                { tag: "four rows", rows: 4, shown: true },
+            ]
+        }
+
+        function test_scrollBarWhenRowsDoNotFit(data) {
+            for (var id = 0; id < data.rows; ++id)
+                scene.addDevice()
+            var list = item("deviceListView")
+            var bar = item("deviceListScrollBar")
+            tryCompare(list, "contentHeight", data.rows * 24)
+            tryCompare(bar.contentItem, "opacity", data.shown ? 0.75 : 0)
+            if (data.shown) {
+                list.positionViewAtEnd()
+                tryCompare(list, "contentY", 4 * 24 - 88)
+                compare(bar.contentItem.opacity, 0.75)
+            }
+        }
+
+        function test_pressedTabStaysPressedAfterDragOff() {
+            stopBusyIndicatorWithRow()
+            var tab = item("tab0")
+            compare(String(tab.background.color), "#ffffff")
+            mousePress(tab, 50, 13)
+            compare(String(tab.background.color), "#d0d0d0")
+            mouseMove(tab, 50, 200)
+            mouseRelease(tab, 50, 200)
+            compare(tab.isClicked, true)
+            compare(String(tab.background.color), "#d0d0d0")
+            mouseClick(tab, 50, 13)
+            compare(tab.isClicked, false)
+        }
+
+        function test_pagesKnowTheirContent() {
+            compare(view.enableVersionMsg, true)
+            var pages = ["firmwarePage", "settingsPage", "deviceNamePage", "uvcModesPage"]
+            for (var i = 0; i < pages.length; ++i)
+                compare(item(pages[i]).content, view, pages[i])
+        }
+    }
+}
