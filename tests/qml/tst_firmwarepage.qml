@@ -1,0 +1,279 @@
+import QtQuick 2.15
+import QtQuick.Dialogs 1.3
+import QtQuick.Window 2.15
+import QtTest 1.15
+import "../../qml/actions"
+import "../../qml/stores"
+import "../../qml/views"
+import "../../qml/views/FileUrl.js" as FileUrl
+
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    ActionSpy {
+        id: spy
+    }
+
+    SceneHelper {
+        id: scene
+    }
+
+    Component {
+        id: pageComponent
+        FirmwarePage {}
+    }
+
+    TestCase {
+        name: "FirmwarePage"
+        when: windowShown
+
+        property var page: null
+
+        function item(name) {
+            var found = scene.find(page, name)
+            verify(found, "no object named " + name)
+            return found
+        }
+
+        function init() {
+            scene.resetStore()
+            page = createTemporaryObject(pageComponent, root)
+            spy.clear()
+            // A message box shown by an earlier test may have taken the activation,
+            // and with it the keyboard.
+            root.Window.window.requestActivate()
+            tryCompare(root.Window, "active", true)
+        }
+
+        function cleanup() {
+            item("firmwareFailedMsg").close()
+            MainStore.recoveryMode = false
+        }
+
+        function chooseFile(path) {
+            AppActions.setImageFilePath(path)
+            compare(item("imgFileTextField").text, path)
+        }
+
+        function openWarning() {
+            mouseClick(item("updateButton"))
+            tryCompare(item("updateTipPopup"), "opened", true)
+        }
+
+        function confirmWarning() {
+            mouseClick(item("okButton"))
+            tryCompare(item("updateTipPopup"), "visible", false)
+        }
+
+        function firmwareActions() {
+            return spy.types().filter(t => t === "updateFirmware" || t === "recoverFirmware")
+        }
+
+        function test_updateWithoutFileDoesNothing() {
+            scene.addDevice()
+            spy.clear()
+            mouseClick(item("updateButton"))
+            compare(item("updateTipPopup").visible, false)
+            compare(spy.actions.length, 0)
+        }
+
+        function test_fileNameRule_data() {
+            return [
+                { tag: "vendor image", path: "C:/fw/update_Tarvell_22.08.01.img", starts: true },
+                { tag: "vendor folder", path: "C:/fw_Tarvell_x/update.img", starts: true },
+                { tag: "other image", path: "C:/fw/update.img", starts: false },
+                { tag: "other case", path: "C:/fw/update_tarvell_22.img", starts: false },
+            ]
+        }
+
+        function test_fileNameRule(data) {
+            var id = scene.addDevice()
+            scene.addDevice()
+            chooseFile(data.path)
+            spy.clear()
+            openWarning()
+            confirmWarning()
+            var updates = spy.ofType("updateFirmware")
+            compare(updates.length, data.starts ? 1 : 0)
+            if (data.starts) {
+                compare(updates[0].id, id)
+                compare(updates[0].path, data.path)
+            }
+            compare(spy.ofType("recoverFirmware").length, 0)
+            compare(item("firmwareFailedMsg").visible, !data.starts)
+            compare(item("updateProgressBar").visible, data.starts)
+            compare(item("updateButton").enabled, !data.starts)
+        }
+
+        function test_failureMessageTexts() {
+            var message = item("firmwareFailedMsg")
+            compare(message.visible, false)
+            compare(message.text, "Update Firmware Failed.")
+            compare(message.informativeText, "The file format is invalid.")
+            compare(message.icon, StandardIcon.Information)
+            compare(message.standardButtons, StandardButton.Ok)
+        }
+
+        function test_warningClosesWithoutAction_data() {
+            return [
+                { tag: "Escape", how: "escape" },
+                { tag: "press outside", how: "outside" },
+                { tag: "Cancel", how: "cancel" },
+            ]
+        }
+
+        function test_warningClosesWithoutAction(data) {
+            scene.addDevice()
+            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            spy.clear()
+            openWarning()
+            var popup = item("updateTipPopup")
+            if (data.how === "escape")
+                keyClick(Qt.Key_Escape)
+            else if (data.how === "outside")
+                mouseClick(root, 570, 300)
+            else
+                mouseClick(item("cancelButton"))
+            tryCompare(popup, "visible", false)
+            compare(spy.actions.length, 0)
+            compare(item("updateProgressBar").visible, false)
+        }
+
+        function test_recoveryWithoutSelectionSendsRecover() {
+            MainStore.recoveryMode = true
+            compare(MainStore.selectDeviceId, -1)
+            chooseFile("C:/fw/plain.img")
+            spy.clear()
+            openWarning()
+            confirmWarning()
+            compare(spy.ofType("recoverFirmware").map(m => m.path), ["C:/fw/plain.img"])
+            compare(spy.ofType("updateFirmware").length, 0)
+            compare(MainStore.recoverBusyIndicatorRunning, true)
+            compare(item("recoverBusyIndicator").running, true)
+            compare(item("firmwareFailedMsg").visible, false)
+            compare(item("updateProgressBar").visible, false)
+            AppActions.updateProgress(0, 10)
+            compare(item("recoverBusyIndicator").running, false)
+            compare(item("updateProgressBar").visible, true)
+            compare(scene.find(item("updateProgressBar"), "percentText").text, "10%")
+        }
+
+        function test_progressStates_data() {
+            return [
+                { tag: "0", progress: 0, shown: "0%", tipColour: "#ff0000", done: false },
+                { tag: "42", progress: 42, shown: "42%", tipColour: "#ff0000", done: false },
+                { tag: "100", progress: 100, shown: "100%", tipColour: "#2d6d9f", done: true },
+                { tag: "-1", progress: -1, shown: "0%", tipColour: "#ff0000", done: false },
+            ]
+        }
+
+        function test_progressStates(data) {
+            var id = scene.addDevice()
+            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            openWarning()
+            confirmWarning()
+            AppActions.updateProgress(id, data.progress)
+            var bar = item("updateProgressBar")
+            compare(bar.visible, true)
+            compare(scene.find(bar, "percentText").text, data.shown)
+            var tip = item("updateTipRect")
+            compare(tip.visible, true)
+            compare(String(tip.color), data.tipColour)
+            compare(item("updateTipText").text, data.done
+                    ? "Done. Scan for device changes."
+                    : "Please do NOT power off and remove USB Cable during firmware update.")
+            var update = item("updateButton")
+            compare(update.enabled, false)
+            compare(String(update.colorText), "#808080")
+            compare(item("recoverFirmwareFailedMsg").visible, data.progress === -1)
+        }
+
+        function test_newFileResetsShownProgress() {
+            var id = scene.addDevice()
+            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            openWarning()
+            confirmWarning()
+            AppActions.updateProgress(id, 100)
+            compare(String(item("updateTipRect").color), "#2d6d9f")
+            chooseFile("C:/fw/next_Tarvell_.img")
+            compare(scene.find(item("updateProgressBar"), "percentText").text, "0%")
+            compare(String(item("updateTipRect").color), "#ff0000")
+            compare(item("updateButton").enabled, false)
+        }
+
+        function test_searchReturnsPageToIdle() {
+            var id = scene.addDevice()
+            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            openWarning()
+            confirmWarning()
+            AppActions.updateProgress(id, 100)
+            AppActions.enumUsbDevicesQuery()
+            compare(item("updateProgressBar").visible, false)
+            compare(item("updateTipRect").visible, false)
+            compare(item("updateButton").enabled, true)
+            compare(String(item("updateButton").colorText), "#000000")
+            compare(item("imgFileTextField").text, "C:/fw/update_Tarvell_22.08.01.img")
+        }
+
+        function test_recoveryFailureMessage() {
+            var message = item("recoverFirmwareFailedMsg")
+            compare(message.text, "Recover Failed.")
+            compare(message.informativeText, "Replug device and Retry.")
+            compare(message.visible, false)
+            AppActions.updateProgress(0, -1)
+            compare(message.visible, true)
+            message.click(StandardButton.Ok)
+            compare(MainStore.recoverFirmwareFailedMsgVisible, false)
+            compare(message.visible, false)
+            AppActions.updateProgress(0, -1)
+            compare(message.visible, true)
+        }
+
+        function test_typingDoesNotChangeChosenPath() {
+            chooseFile("C:/fw/a.img")
+            var field = item("imgFileTextField")
+            mouseClick(field)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_X)
+            compare(MainStore.imageFilePath, "C:/fw/a.img")
+            compare(spy.ofType("setImageFilePath").length, 1)
+        }
+
+        function test_fileDialogSettings() {
+            var dialog = item("imgFileDialog")
+            compare(dialog.title, "Select firmware update file")
+            compare(dialog.nameFilters, ["Firmware files (*.img *.bit)"])
+            compare(dialog.folder, dialog.shortcuts.home)
+        }
+
+        function test_fileDialogAnswers() {
+            var dialog = item("imgFileDialog")
+            var file = Qt.resolvedUrl("tst_firmwarepage.qml")
+            dialog.clearSelection()
+            verify(dialog.addSelection(file))
+            dialog.accepted()
+            dialog.rejected()
+            compare(spy.ofType("setImageFilePath").map(m => m.path),
+                    [FileUrl.localPathFromUrl(file), ""])
+            verify(FileUrl.localPathFromUrl(file).endsWith("/tests/qml/tst_firmwarepage.qml"))
+        }
+
+        function test_fileUrlToPath_data() {
+            return [
+                { tag: "drive", url: "file:///C:/fw/a.img", path: "C:/fw/a.img" },
+                { tag: "network share", url: "file://server/share/fw.img",
+                    path: "//server/share/fw.img" },
+                { tag: "root folder", url: "file:///home/user/fw.img", path: "/home/user/fw.img" },
+                { tag: "escapes", url: "file:///C:/my%20fw/a%23b%25.img", path: "C:/my fw/a#b%.img" },
+                { tag: "bad escape", url: "file:///C:/fw/a%zz.img", path: "C:/fw/a%zz.img" },
+                { tag: "not a file", url: "qrc:/desktop/fw.img", path: "" },
+            ]
+        }
+
+        function test_fileUrlToPath(data) {
+            compare(FileUrl.localPathFromUrl(data.url), data.path)
+        }
+    }
+}
