@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWindow;
+
 namespace os {
 
 // Initialises COM for the calling thread as multithreaded; the result is not
@@ -11,5 +13,27 @@ namespace os {
 void initialiseThreadCom();
 // Undoes one initialiseThreadCom on the calling thread.
 void uninitialiseThreadCom();
+
+// The machine's hardware UUID as the system reports it, or an empty text when
+// it cannot be read.
+QString machineUuid();
+
+// Brings the running first instance's window back on screen: the top-level
+// window titled exactly `title` (Windows), or the window that listens under
+// `instanceKey` (elsewhere). Nothing happens when there is no such window yet.
+void restoreRunningInstance(const QString &title, const QString &instanceKey);
+
+// Lets a later start restore `window` through restoreRunningInstance with the
+// same `instanceKey`. Call once the window exists, only in the first instance.
+// Windows finds the window by its title and needs nothing here.
+void acceptRestoreRequests(QWindow *window, const QString &instanceKey);
+
+#ifdef _WIN32
+// The process command line as a conventional argument vector in the ANSI code
+// page: argc strings followed by a null entry. Returns null when the command
+// line cannot be split. Release with freeArgumentVector.
+char **commandLineArgumentVector(int *argc);
+void freeArgumentVector(char **argv);
+#endif
 
 } // namespace os

@@ -1,0 +1,89 @@
+#include "Startup.h"
+
+#include "OsServices.h"
+#include "QcapEngine.h"
+#include "QuickFlux.h"
+#include "SingleInstanceApp.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QQmlApplicationEngine>
+#include <QVariant>
+#include <QWindow>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcApp, "vexon.app")
+
+namespace startup {
+
+const char applicationTitle[] = "Tarvell Vexon+ configuration tool";
+
+namespace {
+
+const char applicationVersion[] = "1.0.0.3";
+const char organisationName[] = "something";
+
+void prepareApplicationClass()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+
+    QCoreApplication::setApplicationName(QString::fromUtf8(applicationTitle));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(organisationName));
+}
+
+QObject *fetchActionCreator(QObject *rootWindow)
+{
+    QVariant actions;
+    QMetaObject::invokeMethod(rootWindow, "getAppActionsSingleton", Qt::AutoConnection,
+                              Q_RETURN_ARG(QVariant, actions));
+    // Takes the pointer directly when the variant holds an object pointer,
+    // otherwise converts; a failed conversion gives null.
+    return actions.value<QObject *>();
+}
+
+} // namespace
+
+QUrl rootSceneAddress()
+{
+    return QUrl(QStringLiteral("qrc:/") + QStringLiteral("desktop") +
+                QStringLiteral("/qml/main.qml"));
+}
+
+int run(int argc, char *argv[], const QUrl &rootScene)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    // Lives until run returns, so the marker exists for the whole run.
+    SingleInstanceApp guard;
+    if (!guard.isFirstInstance(QString::fromUtf8(applicationTitle))) {
+        qCDebug(lcApp) << "another instance is running or the instance marker failed";
+        return -1;
+    }
+
+    prepareApplicationClass();
+    registerQuickFluxTypes();
+    QGuiApplication application(argc, argv);
+
+    QQmlApplicationEngine qmlEngine;
+    qmlEngine.load(rootScene);
+    if (qmlEngine.rootObjects().isEmpty()) {
+        qCWarning(lcApp) << "the root scene" << rootScene.toString() << "did not load";
+        return -1;
+    }
+    QObject *rootWindow = qmlEngine.rootObjects().constFirst();
+    if (auto *window = qobject_cast<QWindow *>(rootWindow))
+        os::acceptRestoreRequests(window, guard.instanceKey());
+
+    // Lives until the process ends; the engine ends the loop on exitApp.
+    auto *engine = new QcapEngine(fetchActionCreator(rootWindow));
+    engine->enumUsbDevices();
+    return application.exec();
+}
+
+} // namespace startup
