@@ -1,1 +1,253 @@
 #include "TestSupport.h"
+
+#include "QuickFlux.h"
+
+#include <QCoreApplication>
+#include <QJSValue>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+// Loaded beside the real documents so that "actions" is the real qml/actions.
+const char recorderDocument[] = R"(
+import QtQml 2.15
+import QuickFlux 1.0
+import "actions"
+
+QtObject {
+    id: root
+    readonly property QtObject actionCreator: AppActions
+    signal actionSeen(string type, var message)
+    property Connections listener: Connections {
+        target: AppDispatcher
+        function onDispatched(type, message) { root.actionSeen(type, message) }
+    }
+}
+)";
+
+void registerFluxOnce()
+{
+    static const bool registered = [] {
+        registerQuickFluxTypes();
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+QVariantMap messageMap(const QVariant &message)
+{
+    if (message.userType() == qMetaTypeId<QJSValue>())
+        return message.value<QJSValue>().toVariant().toMap();
+    return message.toMap();
+}
+
+} // namespace
+
+void invokeMember(QObject *target, const char *name, const QVariantList &args,
+                  Qt::ConnectionType type)
+{
+    const QMetaObject *meta = target->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != name || method.parameterCount() != args.size())
+            continue;
+        std::vector<QVariant> values(args.begin(), args.end());
+        QGenericArgument arguments[10];
+        for (int p = 0; p < method.parameterCount(); ++p) {
+            QVariant &value = values[size_t(p)];
+            if (method.parameterType(p) == QMetaType::QVariant) {
+                arguments[p] = QGenericArgument("QVariant", &value);
+            } else {
+                value = QVariant(value.toString());
+                arguments[p] = QGenericArgument("QString", value.constData());
+            }
+        }
+        method.invoke(target, type, arguments[0], arguments[1], arguments[2], arguments[3],
+                      arguments[4], arguments[5], arguments[6], arguments[7], arguments[8],
+                      arguments[9]);
+        return;
+    }
+    qFatal("%s has no member %s with %d arguments", meta->className(), name, int(args.size()));
+}
+
+ActionRecorder::ActionRecorder() : m_qmlEngine(std::make_unique<QQmlEngine>())
+{
+    registerFluxOnce();
+    QQmlComponent component(m_qmlEngine.get());
+    component.setData(recorderDocument,
+                      QUrl(QStringLiteral("qrc:/desktop/qml/ActionRecorder.qml")));
+    m_listener = component.create();
+    if (!m_listener)
+        qFatal("cannot load the action creator: %s", qPrintable(component.errorString()));
+    m_actionCreator = m_listener->property("actionCreator").value<QObject *>();
+    if (!m_actionCreator)
+        qFatal("the action creator AppActions is missing");
+    connect(m_listener, SIGNAL(actionSeen(QString, QVariant)), this,
+            SLOT(record(QString, QVariant)));
+}
+
+ActionRecorder::~ActionRecorder()
+{
+    delete m_listener;
+}
+
+void ActionRecorder::record(const QString &type, const QVariant &message)
+{
+    m_actions.append({type, messageMap(message)});
+}
+
+QList<RecordedAction> ActionRecorder::actionsOfType(const QString &type) const
+{
+    QList<RecordedAction> found;
+    for (const RecordedAction &action : m_actions) {
+        if (action.type == type)
+            found.append(action);
+    }
+    return found;
+}
+
+QStringList ActionRecorder::types() const
+{
+    QStringList found;
+    for (const RecordedAction &action : m_actions)
+        found.append(action.type);
+    return found;
+}
+
+bool ActionRecorder::waitForActions(const QString &type, int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return actionsOfType(type).size() >= count; }, timeoutMs);
+}
+
+EngineFixture::EngineFixture() : m_engine(std::make_unique<QcapEngine>(m_recorder.actionCreator()))
+{
+}
+
+EngineFixture::~EngineFixture()
+{
+    // Deleted on its own thread, which runs pending deletions when the engine stops it.
+    m_engineThreadAnchor.release()->deleteLater();
+}
+
+void EngineFixture::runOnEngineThread(const std::function<void()> &fn)
+{
+    QMetaObject::invokeMethod(m_engineThreadAnchor.get(), fn, Qt::BlockingQueuedConnection);
+}
+
+void EngineFixture::settle()
+{
+    runOnEngineThread([] {});
+    QCoreApplication::sendPostedEvents();
+}
+
+int EngineFixture::openReportedDevices(const QStringList &supported)
+{
+    m_recorder.clear();
+    m_recorder.emitAction("enumUsbDevicesQuery");
+    settle();
+    int opened = 0;
+    const QList<RecordedAction> replies =
+        m_recorder.actionsOfType(QStringLiteral("enumUsbDevicesReply"));
+    for (const RecordedAction &reply : replies) {
+        const QString hardwareId = reply.message.value(QStringLiteral("hwID")).toString();
+        if (!supported.contains(hardwareId))
+            continue;
+        m_recorder.emitAction("createDevice",
+                              {opened, hardwareId, QStringLiteral("RX5120 USB"), opened});
+        ++opened;
+    }
+    settle();
+    return opened;
+}
+
+qcapsim::DeviceSpec deviceSpec(const QString &hardwareId, const QString &description,
+                               const QString &devicePath)
+{
+    qcapsim::DeviceSpec spec;
+    spec.hardwareId = hardwareId;
+    spec.description = description;
+    spec.devicePath = devicePath;
+    spec.lockOnOpen = false;
+    return spec;
+}
+
+QList<qcapsim::JournalEntry> journalOf(const QString &function)
+{
+    QList<qcapsim::JournalEntry> found;
+    const QList<qcapsim::JournalEntry> entries = qcapsim::journal();
+    for (const qcapsim::JournalEntry &entry : entries) {
+        if (entry.function == function)
+            found.append(entry);
+    }
+    return found;
+}
+
+int journalIndexOf(const QString &function, int from)
+{
+    const QList<qcapsim::JournalEntry> entries = qcapsim::journal();
+    for (int i = from; i < entries.size(); ++i) {
+        if (entries.at(i).function == function)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+QMutex capturedLock;
+QList<LogMessage> captured;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&capturedLock);
+        captured.append(
+            {type, QString::fromLatin1(context.category), text, QThread::currentThread()});
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&capturedLock);
+    captured.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    QMutexLocker lock(&capturedLock);
+    captured.clear();
+}
+
+QList<LogMessage> LogCapture::messages() const
+{
+    QMutexLocker lock(&capturedLock);
+    return captured;
+}
+
+QList<LogMessage> LogCapture::messagesOf(const QString &category) const
+{
+    QList<LogMessage> found;
+    for (const LogMessage &message : messages()) {
+        if (message.category == category)
+            found.append(message);
+    }
+    return found;
+}
+
+} // namespace testsupport

@@ -1,2 +1,129 @@
-// Fixtures shared by the QtTest cases.
+// Fixtures shared by the QtTest cases: the real action creator with a recorder
+// of every dispatched action, an engine wired to it, the simulated world and a
+// capture of log messages.
 #pragma once
+
+#include "QcapEngine.h"
+#include "qcap_sim_control.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace testsupport {
+
+// Calls the signal or slot `name` of target with these arguments, each converted
+// to the type its parameter is declared with (QVariant or QString).
+void invokeMember(QObject *target, const char *name, const QVariantList &args = {},
+                  Qt::ConnectionType type = Qt::DirectConnection);
+
+// One action as the dispatcher delivered it.
+struct RecordedAction
+{
+    QString type;
+    QVariantMap message;
+};
+
+// The real qml/actions/AppActions.qml in a QML engine of its own, and a record
+// of every action its dispatcher delivers, in delivery order.
+class ActionRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    ActionRecorder();
+    ~ActionRecorder() override;
+
+    QObject *actionCreator() const { return m_actionCreator; }
+    QQmlEngine *qmlEngine() const { return m_qmlEngine.get(); }
+
+    // Emits the action creator's signal `name` with these arguments.
+    void emitAction(const char *name, const QVariantList &args = {})
+    {
+        invokeMember(m_actionCreator, name, args);
+    }
+
+    QList<RecordedAction> actions() const { return m_actions; }
+    QList<RecordedAction> actionsOfType(const QString &type) const;
+    QStringList types() const;
+    void clear() { m_actions.clear(); }
+    // Processes events until `count` actions of `type` were recorded or the
+    // timeout passed; true when they were.
+    bool waitForActions(const QString &type, int count, int timeoutMs = 5000);
+
+private slots:
+    void record(const QString &type, const QVariant &message);
+
+private:
+    std::unique_ptr<QQmlEngine> m_qmlEngine;
+    QObject *m_listener = nullptr;
+    QObject *m_actionCreator = nullptr;
+    QList<RecordedAction> m_actions;
+};
+
+// An engine on its worker thread, wired to a recorder's action creator.
+class EngineFixture
+{
+public:
+    EngineFixture();
+    ~EngineFixture();
+
+    ActionRecorder &recorder() { return m_recorder; }
+    QcapEngine &engine() { return *m_engine; }
+
+    // Waits until the engine's worker thread has run every slot queued so far,
+    // then delivers what it emitted meanwhile.
+    void settle();
+    // Runs fn on the engine's worker thread and waits for it.
+    void runOnEngineThread(const std::function<void()> &fn);
+    // The store's part of a search, done by hand: createDevice for every reply
+    // whose hardware ID is in `supported`, ids and device numbers counting from 0.
+    // Returns the number of createDevice actions emitted.
+    int openReportedDevices(const QStringList &supported = {QStringLiteral("4F195300"),
+                                                            QStringLiteral("4F195301")});
+
+private:
+    ActionRecorder m_recorder;
+    std::unique_ptr<QcapEngine> m_engine;
+    // Lives on the engine's worker thread; carries the waits of runOnEngineThread
+    // so that they never show up as calls of the engine itself.
+    std::unique_ptr<QObject> m_engineThreadAnchor;
+};
+
+// A device as a test world describes it; empty fields keep the world's defaults.
+qcapsim::DeviceSpec deviceSpec(const QString &hardwareId, const QString &description,
+                               const QString &devicePath = QString());
+
+// The world's journal entries of one library function, in call order.
+QList<qcapsim::JournalEntry> journalOf(const QString &function);
+// Index of the first journal entry of function at or after `from`, or -1.
+int journalIndexOf(const QString &function, int from = 0);
+
+// One captured log message.
+struct LogMessage
+{
+    QtMsgType type;
+    QString category;
+    QString text;
+    QThread *thread;
+};
+
+// Collects every log message while it exists, and passes each on to the handler
+// that was installed before it.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    QList<LogMessage> messages() const;
+    QList<LogMessage> messagesOf(const QString &category) const;
+};
+
+} // namespace testsupport
