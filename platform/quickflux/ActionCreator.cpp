@@ -24,8 +24,6 @@ ActionCreator::ActionCreator(QObject *parent)
 {
 }
 
-ActionCreator::~ActionCreator() = default;
-
 Dispatcher *ActionCreator::dispatcher() const
 {
     if (m_dispatcher)

@@ -17,7 +17,6 @@ class ActionCreator : public QObject, public QQmlParserStatus
     Q_PROPERTY(Dispatcher *dispatcher READ dispatcher WRITE setDispatcher NOTIFY dispatcherChanged)
 public:
     explicit ActionCreator(QObject *parent = nullptr);
-    ~ActionCreator() override;
 
     Dispatcher *dispatcher() const;
     void setDispatcher(Dispatcher *dispatcher);
