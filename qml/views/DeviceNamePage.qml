@@ -1,9 +1,87 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../actions"
+import "../stores"
 
+// Changes the name under which the selected device presents itself on USB.
 Rectangle {
+    id: page
+
     property Item content
+    readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
 
     width: 530
     height: 154
     color: "white"
+
+    PageLabel {
+        id: deviceNameLabel
+        objectName: "deviceNameLabel"
+        y: 0
+        text: "Device name"
+        font.family: page.fontFamily
+    }
+
+    PageTextField {
+        id: deviceNameTextField
+        objectName: "deviceNameTextField"
+
+        // Whether Ctrl is held, as far as this field has seen its presses and releases.
+        property bool isCommandKeyPressed: false
+
+        x: 120
+        anchors.verticalCenter: deviceNameLabel.verticalCenter
+        width: 310
+        font.family: page.fontFamily
+        text: MainStore.selectedDevice ? MainStore.selectedDevice.devName : ""
+        validator: RegularExpressionValidator {
+            regularExpression: /^[0-9a-zA-Z\.\+\-\_\*\ ]{1,30}$/
+        }
+
+        // The keys are only watched; typing goes on as usual.
+        Keys.onPressed: {
+            event.accepted = false
+            if (event.key === Qt.Key_Control)
+                isCommandKeyPressed = true
+            else if (event.key === Qt.Key_R && isCommandKeyPressed)
+                AppActions.setDeviceName(MainStore.selectDeviceId, text)
+            else if (event.key === Qt.Key_F5)
+                AppActions.enumUsbDevicesQuery()
+        }
+        Keys.onReleased: {
+            event.accepted = false
+            if (event.key === Qt.Key_Control)
+                isCommandKeyPressed = false
+        }
+    }
+
+    Rectangle {
+        id: deviceNameTipRect
+        objectName: "deviceNameTipRect"
+        x: 10
+        y: 80
+        width: 512
+        height: 30
+        color: "#2d6d9f"
+        visible: MainStore.isDeviceNameChanged
+
+        Text {
+            anchors.centerIn: parent
+            text: "Done. Uninstall device from device manager for device changes."
+            color: "white"
+            font.family: page.fontFamily
+            font.pixelSize: 14
+            font.bold: true
+        }
+    }
+
+    ApplyButton {
+        id: applyButton
+        objectName: "deviceNameApplyButton"
+        font.family: page.fontFamily
+        onClicked: {
+            if (deviceNameTextField.text.length > 0)
+                AppActions.setDeviceName(MainStore.selectDeviceId, deviceNameTextField.text)
+        }
+    }
 }

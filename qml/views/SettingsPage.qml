@@ -1,9 +1,205 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3
+import "../actions"
+import "../stores"
+import "component"
+import "FileUrl.js" as FileUrl
 
+// Preferred EDID, audio input, volume and transfer pipe of the selected device. The
+// controls show the values read when the device was opened; only a user's pick
+// sends an action, a change that comes through a binding sends nothing.
 Rectangle {
+    id: page
+
     property Item content
+    readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
+    readonly property var device: MainStore.selectedDevice
+    readonly property bool edidSelectable: device !== null && device.hwID === "4F195300"
+    readonly property int comboBoxX: audioInputLabel.x + audioInputLabel.width + 50
 
     width: 530
     height: 154
     color: "white"
+
+    PageLabel {
+        id: preferredEdidLabel
+        objectName: "preferredEdidLabel"
+        y: 0
+        text: "Preferred EDID"
+        font.family: page.fontFamily
+    }
+
+    PageLabel {
+        id: audioInputLabel
+        objectName: "audioInputLabel"
+        y: 35
+        text: "Audio input"
+        font.family: page.fontFamily
+    }
+
+    PageLabel {
+        id: volumeLabel
+        objectName: "volumeLabel"
+        y: 70
+        text: "Volume"
+        font.family: page.fontFamily
+    }
+
+    PageLabel {
+        id: transferPipeLabel
+        objectName: "transferPipeLabel"
+        y: 105
+        text: "Transfer pipe"
+        font.family: page.fontFamily
+    }
+
+    CustomComboBox {
+        id: preferredEdidComboBox
+        objectName: "preferredEdidComboBox"
+        x: page.comboBoxX
+        anchors.verticalCenter: preferredEdidLabel.verticalCenter
+        width: 200
+        height: 28
+        fontFamily: page.fontFamily
+        model: MainStore.preferredEdidModel
+        currentIndex: page.device ? page.device.preferredEdid : 0
+        enabled: page.edidSelectable
+        // "Custom" waits for a file from the folder button.
+        onActivated: {
+            if (index !== 0)
+                AppActions.setPreferredEdid(MainStore.selectDeviceId, index, "")
+        }
+    }
+
+    CustomButton {
+        id: edidFileDialogButton
+        objectName: "edidFileDialogButton"
+        anchors.left: preferredEdidComboBox.right
+        anchors.leftMargin: 10
+        anchors.verticalCenter: preferredEdidLabel.verticalCenter
+        width: 40
+        height: 40
+        imageUrl: "qrc:/desktop/images/folder.png"
+        enabled: page.edidSelectable
+        visible: enabled && preferredEdidComboBox.currentIndex === 0
+        onClicked: edidFileDialog.open()
+    }
+
+    FileDialog {
+        id: edidFileDialog
+        objectName: "edidFileDialog"
+        title: "Select EDID file"
+        nameFilters: ["bin files (*.bin)"]
+        folder: shortcuts.home
+        onAccepted: AppActions.setPreferredEdid(MainStore.selectDeviceId, 0,
+                                                FileUrl.localPathFromUrl(fileUrls[0]))
+    }
+
+    CustomComboBox {
+        id: audioInputComboBox
+        objectName: "audioInputComboBox"
+        x: page.comboBoxX
+        anchors.verticalCenter: audioInputLabel.verticalCenter
+        width: 200
+        height: 28
+        fontFamily: page.fontFamily
+        model: page.device && page.device.hwID === "4F195301" ? MainStore.audioInputSdiModel
+                                                               : MainStore.audioInputModel
+        currentIndex: page.device ? page.device.audioInput : 0
+        // The device takes the volume per input, so the current one goes along.
+        onActivated: {
+            AppActions.setDeviceAudioInput(MainStore.selectDeviceId, index)
+            AppActions.setDeviceAudioVolume(MainStore.selectDeviceId, volumeSlider.value)
+        }
+    }
+
+    Item {
+        id: volumeStrip
+        objectName: "volumeStrip"
+        anchors.left: volumeLabel.right
+        anchors.leftMargin: 80
+        anchors.right: parent.right
+        y: volumeLabel.y
+        height: 50
+
+        Image {
+            id: volumeImage
+            objectName: "volumeImage"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            source: volumeSlider.value === 0
+                    ? "qrc:/desktop/images/mute-volume.png"
+                    : volumeSlider.value > 49 ? "qrc:/desktop/images/high-volume.png"
+                                              : "qrc:/desktop/images/low-volume.png"
+
+            // The store mutes or restores the row; the slider follows it.
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onReleased: {
+                    AppActions.volumeSliderReleased()
+                    setAudioVolumeTimer.start()
+                }
+            }
+        }
+
+        CustomSlider {
+            id: volumeSlider
+            objectName: "volumeSlider"
+            anchors.left: volumeImage.right
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 300
+            height: 20
+            bgColor: "gray"
+            checkedColor: "#2d6d9f"
+            handleColor: "transparent"
+            value: page.device ? page.device.volume : 0
+            // The value has snapped to a whole number by the time the press ends.
+            onPressedChanged: {
+                if (pressed)
+                    return
+                AppActions.volumeSliderPressedChanged(value)
+                setAudioVolumeTimer.start()
+            }
+        }
+
+        Text {
+            id: volumeValueText
+            objectName: "volumeValueText"
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            horizontalAlignment: Text.AlignRight
+            text: volumeSlider.value
+            font.family: page.fontFamily
+            font.pixelSize: 16
+        }
+    }
+
+    // Releases within one second make one device write with the latest value:
+    // start() leaves a running timer alone.
+    Timer {
+        id: setAudioVolumeTimer
+        objectName: "setAudioVolumeTimer"
+        interval: 1000
+        repeat: false
+        onTriggered: AppActions.setDeviceAudioVolume(MainStore.selectDeviceId, volumeSlider.value)
+    }
+
+    CustomComboBox {
+        id: transferPipeComboBox
+        objectName: "transferPipeComboBox"
+        x: page.comboBoxX
+        anchors.verticalCenter: transferPipeLabel.verticalCenter
+        width: 200
+        height: 28
+        fontFamily: page.fontFamily
+        model: MainStore.transferPipeModel
+        currentIndex: page.device ? page.device.transferPipe : 0
+        onActivated: AppActions.setTransferPipe(MainStore.selectDeviceId, index)
+    }
 }

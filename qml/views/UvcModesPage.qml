@@ -1,9 +1,204 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../actions"
+import "../stores"
+import "component"
+import "FirmwareDate.js" as FirmwareDate
 
+// Switches the selected device to one fixed custom output resolution and frame rate,
+// or back to its normal modes.
 Rectangle {
+    id: page
+
     property Item content
+    readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
+    readonly property var device: MainStore.selectedDevice
+    readonly property color settingColor: uvcModesEnableCheckBox.checked ? "black" : "gray"
+    readonly property int fieldX: outputHeightLabel.x + outputHeightLabel.width + 50
 
     width: 530
     height: 154
     color: "white"
+
+    // Even sizes within what the device can scale to.
+    function isSupportedSize(width, height) {
+        return width >= 256 && width <= 1920 && height >= 256 && height <= 1200
+                && width % 2 === 0 && height % 2 === 0
+    }
+
+    function showMessage(versionMessage) {
+        page.content.enableVersionMsg = versionMessage
+        popupMsg.open()
+    }
+
+    function apply() {
+        if (FirmwareDate.isOlderThanMinimum(page.device ? page.device.fwVer : "")) {
+            console.log("Please update firmware to 22.07.12 higher version.")
+            showMessage(true)
+            return
+        }
+        // parseInt reads the leading number the way the sizes are entered: spaces,
+        // a sign and 0x are accepted, trailing text is ignored, no number gives NaN.
+        var enable = uvcModesEnableCheckBox.checked
+        var width = parseInt(uvcModesWidthTextField.text)
+        var height = parseInt(uvcModesHeightTextField.text)
+        if (enable && !isSupportedSize(width, height)) {
+            showMessage(false)
+            return
+        }
+        AppActions.setFixedSingleCustomizedResolution(MainStore.selectDeviceId, enable, width,
+                                                      height,
+                                                      Number(uvcModesFrameRateComboBox.currentText))
+    }
+
+    PageLabel {
+        id: customResolutionLabel
+        objectName: "customResolutionLabel"
+        y: 0
+        text: "Custom resolution"
+        font.family: page.fontFamily
+    }
+
+    PageLabel {
+        id: outputWidthLabel
+        objectName: "outputWidthLabel"
+        y: 35
+        text: "Output width"
+        color: page.settingColor
+        font.family: page.fontFamily
+    }
+
+    PageLabel {
+        id: outputHeightLabel
+        objectName: "outputHeightLabel"
+        y: 70
+        text: "Output height"
+        color: page.settingColor
+        font.family: page.fontFamily
+    }
+
+    PageLabel {
+        id: outputFrameRateLabel
+        objectName: "outputFrameRateLabel"
+        y: 105
+        text: "Output frame rate"
+        color: page.settingColor
+        font.family: page.fontFamily
+    }
+
+    CustomCheckBox {
+        id: uvcModesEnableCheckBox
+        objectName: "uvcModesEnableCheckBox"
+        x: outputHeightLabel.x + outputHeightLabel.width + 46
+        anchors.verticalCenter: customResolutionLabel.verticalCenter
+        text: ""
+        checkedColor: "#242426"
+        checked: page.device ? page.device.outputEnable : false
+    }
+
+    PageTextField {
+        id: uvcModesWidthTextField
+        objectName: "uvcModesWidthTextField"
+        x: page.fieldX
+        anchors.verticalCenter: outputWidthLabel.verticalCenter
+        width: 200
+        font.family: page.fontFamily
+        text: page.device ? page.device.outputWidth : 0
+        enabled: uvcModesEnableCheckBox.checked
+    }
+
+    PageTextField {
+        id: uvcModesHeightTextField
+        objectName: "uvcModesHeightTextField"
+        x: page.fieldX
+        anchors.verticalCenter: outputHeightLabel.verticalCenter
+        width: 200
+        font.family: page.fontFamily
+        text: page.device ? page.device.outputHeight : 0
+        enabled: uvcModesEnableCheckBox.checked
+    }
+
+    CustomComboBox {
+        id: uvcModesFrameRateComboBox
+        objectName: "uvcModesFrameRateComboBox"
+        x: page.fieldX
+        anchors.verticalCenter: outputFrameRateLabel.verticalCenter
+        width: 200
+        height: 28
+        fontFamily: page.fontFamily
+        model: MainStore.outputFrameRateModel
+        currentIndex: page.device ? page.device.outputFPS : 0
+        enabled: uvcModesEnableCheckBox.checked
+    }
+
+    ApplyButton {
+        id: applyButton
+        objectName: "uvcModesApplyButton"
+        font.family: page.fontFamily
+        onClicked: page.apply()
+    }
+
+    Popup {
+        id: popupMsg
+        objectName: "popupMsg"
+        anchors.centerIn: parent
+        width: 460
+        height: 140
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        background: Rectangle {
+            color: "white"
+            border.width: 2
+            border.color: "black"
+        }
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 10
+
+            Text {
+                objectName: "popupMsgTitle"
+                text: page.content && page.content.enableVersionMsg
+                      ? "Please update firmware to\n22.07.12 higher version." : "Out of Range"
+                font.family: page.fontFamily
+                font.pixelSize: 18
+                font.bold: true
+            }
+
+            Repeater {
+                model: page.content && page.content.enableVersionMsg
+                       ? []
+                       : ["Width range : 256 ~ 1920 pixels ( requirement of even numbers )",
+                          "Height range : 256 ~ 1200 pixels ( requirement of even numbers )"]
+
+                Text {
+                    objectName: "popupMsgRange" + index
+                    text: modelData
+                    font.family: page.fontFamily
+                    font.pixelSize: 14
+                }
+            }
+        }
+
+        // Closes only; unlike the Apply buttons it keeps no pressed look.
+        CustomTextButton {
+            objectName: "popupMsgOkButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 6
+            width: 60
+            height: 28
+            text: "OK"
+            font.family: page.fontFamily
+            font.pixelSize: 14
+            font.bold: true
+            bkBorderWidth: 1
+            bkRadius: 4
+            onClicked: popupMsg.close()
+        }
+    }
 }
