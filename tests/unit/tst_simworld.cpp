@@ -1,0 +1,760 @@
+// The simulated device world behaves as the attached hardware and the capture
+// library are expected to: the tests of the engine and the views rely on it.
+#include "CameraList.h"
+#include "qcap.h"
+#include "qcap_sim_control.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t EdidSize = 256;
+const char *const Model = "RX5120 USB";
+
+// Counts the callbacks of one handle and notes the thread they came on.
+struct CallbackLog
+{
+    std::mutex mutex;
+    int formatChanged = 0;
+    int noSignal = 0;
+    int signalRemoved = 0;
+    int video = 0;
+    int audio = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    double frameRate = 0;
+    QByteArray lastBuffer;
+    QList<Qt::HANDLE> threads;
+
+    int total()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return formatChanged + noSignal + signalRemoved + video + audio;
+    }
+    int formatChangedCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return formatChanged;
+    }
+    void note(int &counter)
+    {
+        ++counter;
+        threads << QThread::currentThreadId();
+    }
+};
+
+QRETURN onFormatChanged(void *, uint32_t, uint32_t, uint32_t width, uint32_t height, QBOOL,
+                        double frameRate, uint32_t, uint32_t, uint32_t, void *user)
+{
+    auto *log = static_cast<CallbackLog *>(user);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->note(log->formatChanged);
+    log->width = width;
+    log->height = height;
+    log->frameRate = frameRate;
+    return 0;
+}
+
+QRETURN onNoSignal(void *, uint32_t, uint32_t, void *user)
+{
+    auto *log = static_cast<CallbackLog *>(user);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->note(log->noSignal);
+    return 0;
+}
+
+QRETURN onSignalRemoved(void *, uint32_t, uint32_t, void *user)
+{
+    auto *log = static_cast<CallbackLog *>(user);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->note(log->signalRemoved);
+    return 0;
+}
+
+QRETURN onVideo(void *, double, uint8_t *buffer, uint32_t length, void *user)
+{
+    auto *log = static_cast<CallbackLog *>(user);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->note(log->video);
+    log->lastBuffer = QByteArray(reinterpret_cast<const char *>(buffer), int(length));
+    return 0;
+}
+
+QRETURN onAudio(void *, double, uint8_t *buffer, uint32_t length, void *user)
+{
+    auto *log = static_cast<CallbackLog *>(user);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->note(log->audio);
+    log->lastBuffer = QByteArray(reinterpret_cast<const char *>(buffer), int(length));
+    return 0;
+}
+
+void registerAll(void *handle, CallbackLog *log)
+{
+    QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(handle, onFormatChanged, log);
+    QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK(handle, onNoSignal, log);
+    QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK(handle, onSignalRemoved, log);
+    QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK(handle, onVideo, log);
+    QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK(handle, onAudio, log);
+}
+
+void *open(uint32_t number = 0)
+{
+    void *handle = nullptr;
+    if (QCAP_CREATE(Model, number, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL)
+        return nullptr;
+    return handle;
+}
+
+uint32_t get(void *handle, uint32_t property)
+{
+    uint32_t value = 0;
+    QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, property, &value);
+    return value;
+}
+
+QByteArray getEx(void *handle, uint32_t property, uint32_t size)
+{
+    QByteArray bytes(int(size), '\0');
+    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(handle, property, reinterpret_cast<uint8_t *>(bytes.data()),
+                                       size);
+    return bytes;
+}
+
+QRESULT setEx(void *handle, uint32_t property, const QByteArray &bytes)
+{
+    return QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(handle, property,
+                                              reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                              uint32_t(bytes.size()));
+}
+
+QByteArray serialOf(void *handle)
+{
+    return QByteArray(getEx(handle, 27, 19).left(13).constData()); // up to the first zero
+}
+
+// A block whose every byte tells the slot it was meant for.
+QByteArray edidBlockFor(int slot)
+{
+    return QByteArray(EdidSize, char(0x10 * slot + 1));
+}
+
+QByteArray samplesOf(std::initializer_list<int16_t> values)
+{
+    QByteArray bytes;
+    for (int16_t value : values) {
+        bytes.append(char(uint16_t(value) & 0xff));
+        bytes.append(char(uint16_t(value) >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestSimWorld : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qunsetenv("VEXON_SIM_WORLD");
+        qunsetenv("VEXON_SIM_JOURNAL");
+        qcapsim::reset();
+    }
+    void cleanupTestCase()
+    {
+        qunsetenv("VEXON_SIM_WORLD");
+        qunsetenv("VEXON_SIM_JOURNAL");
+        qcapsim::reset();
+    }
+
+    void defaultWorldShowsTwoDevicesAsTheEngineReadsThem()
+    {
+        const QList<CameraEntry> cameras = availableCameras();
+        QCOMPARE(cameras.size(), 2);
+        QCOMPARE(cameras[0].description, QStringLiteral("Vexon HD+"));
+        QCOMPARE(cameras[1].description, QStringLiteral("Vexon SDI+"));
+
+        const QStringList fragments = {QStringLiteral("USB#VID_4F19&PID_5300&"),
+                                       QStringLiteral("USB#VID_4F19&PID_5301&")};
+        QSet<QByteArray> serials;
+        for (uint32_t number = 0; number < 2; ++number) {
+            void *handle = open(number);
+            QVERIFY(handle);
+            char path[260] = {};
+            uint32_t capability = 0, vendor = 0, product = 0;
+            QCAP_QUERY_DEVICE_CAP(handle, &capability, path, &vendor, &product);
+            const QString upperPath = QString::fromLocal8Bit(path).toUpper();
+            QVERIFY2(upperPath.contains(fragments[int(number)]), path);
+            QCOMPARE(QString::fromLocal8Bit(path), cameras[int(number)].deviceName);
+
+            const QByteArray hardwarePath = getEx(handle, 20, 1024);
+            QVERIFY(hardwarePath.contains("VID_4F19"));
+            QVERIFY(hardwarePath.contains(number == 0 ? "PID_5300" : "PID_5301"));
+            QCOMPARE(get(handle, 6), 0x000C0716u); // 22.07.12, lowest byte first
+            const QByteArray serial = serialOf(handle);
+            QCOMPARE(qstrlen(serial.constData()), 13u);
+            serials << serial;
+            QCOMPARE(get(handle, 251), 77u);
+            QCOMPARE(get(handle, 10), 1u);
+            QCOMPARE(get(handle, 215), 0u);
+            QCOMPARE(getEx(handle, 233, 12), QByteArray::fromHex("80070000380400003c000000"));
+
+            uint32_t colourSpace = 0, width = 0, height = 0;
+            QBOOL interlaced = 1;
+            double frameRate = 0;
+            QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
+                                                &frameRate);
+            QCOMPARE(colourSpace, 0x32595559u);
+            QCOMPARE(width, 1920u);
+            QCOMPARE(height, 1080u);
+            QCOMPARE(interlaced, 0);
+            QCOMPARE(frameRate, 60.0);
+            QCAP_DESTROY(handle);
+        }
+        QCOMPARE(serials.size(), 2);
+    }
+
+    void worldFileDescribesDevices()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("world.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "{\"devices\": [ "
+            "{\"hardwareId\": \"7e3df57a\", \"description\": \"Bench Cam\", \"serial\": "
+            "\"ABCDEFGHIJKLM\", "
+            "\"firmwareVersion\": \"12.11.10\", \"properties\": {\"251\": 128, \"10\": 0}, "
+            "\"buffers\": {\"233\": \"00050000 d0020000 1e000000\"}, "
+            "\"input\": {\"width\": 720, \"height\": 576, \"interlaced\": true, \"frameRate\": 25, "
+            "\"colourSpace\": \"NV12\"}}, "
+            "{\"hardwareId\": \"4F195301\", \"bootLoader\": true, \"firmwareVersion\": 0, "
+            "\"devicePath\": \"USB#VID_4F19&PID_5301&custom\"} "
+            "]}");
+        file.close();
+        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
+        qcapsim::reset();
+
+        const QList<qcapsim::DeviceSpec> devices = qcapsim::attachedDeviceSpecs();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices[0].hardwareId, QStringLiteral("7E3DF57A"));
+        QCOMPARE(devices[0].firmwareVersion, 0x000A0B0Cu);
+        QCOMPARE(devices[0].input.colourSpace, 0x3231564Eu);
+        QVERIFY(devices[0].input.interlaced);
+        QVERIFY(devices[1].bootLoader);
+        QCOMPARE(devices[1].firmwareVersion, 0u);
+        QCOMPARE(devices[1].devicePath, QStringLiteral("USB#VID_4F19&PID_5301&custom"));
+        QCOMPARE(availableCameras().size(), 1); // the boot-loader device is not a camera
+
+        void *handle = open(0);
+        QVERIFY(handle);
+        QCOMPARE(serialOf(handle), QByteArray("ABCDEFGHIJKLM"));
+        QCOMPARE(get(handle, 251), 128u);
+        QCOMPARE(get(handle, 10), 0u);
+        QCOMPARE(get(handle, 255), 0u); // not given: the default
+        QCOMPARE(getEx(handle, 233, 12), QByteArray::fromHex("00050000d00200001e000000"));
+        QVERIFY(getEx(handle, 20, 1024).startsWith("USB\\VID_7E3D&PID_F57A"));
+        QVERIFY2(!open(1), "the boot-loader device cannot be opened");
+        QCAP_DESTROY(handle);
+    }
+
+    void worldFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("problem");
+        const auto device = [](const char *fields) {
+            return QByteArray("{\"devices\": [{") + fields + "}]}";
+        };
+        QTest::newRow("not JSON") << QByteArray("{\"devices\": [") << "not valid JSON";
+        QTest::newRow("top level array") << QByteArray("[]") << "top level: must be an object";
+        QTest::newRow("devices not an array")
+            << QByteArray("{\"devices\": {}}") << "devices: must be an array";
+        QTest::newRow("unknown key")
+            << device("\"hardwareID\": \"4F195300\"") << "devices[0]: unknown key \"hardwareID\"";
+        QTest::newRow("short hardware ID")
+            << device("\"hardwareId\": \"4F1953\"") << "devices[0].hardwareId: must be 8";
+        QTest::newRow("hardware ID not hex")
+            << device("\"hardwareId\": \"4F19530G\"") << "devices[0].hardwareId: must be 8";
+        QTest::newRow("hardware ID a number")
+            << device("\"hardwareId\": 41195300") << "devices[0].hardwareId: must be a text";
+        QTest::newRow("flag not boolean")
+            << device("\"failOpen\": \"yes\"") << "devices[0].failOpen: must be true or false";
+        QTest::newRow("negative property")
+            << device("\"properties\": {\"251\": -1}") << "devices[0].properties.251: must be";
+        QTest::newRow("fractional property")
+            << device("\"properties\": {\"251\": 1.5}") << "devices[0].properties.251: must be";
+        QTest::newRow("property beyond 32 bits") << device("\"properties\": {\"251\": 4294967296}")
+                                                 << "devices[0].properties.251: must be";
+        QTest::newRow("property number not a number")
+            << device("\"properties\": {\"volume\": 1}") << "property \"volume\" is not";
+        QTest::newRow("bad hex") << device("\"buffers\": {\"233\": \"80070Z00\"}")
+                                 << "devices[0].buffers.233: must be hexadecimal";
+        QTest::newRow("odd hex") << device("\"buffers\": {\"233\": \"800\"}")
+                                 << "devices[0].buffers.233: must be hexadecimal";
+        QTest::newRow("short EDID")
+            << device("\"edidSlots\": [\"00ffffffffffff00\"]")
+            << "devices[0].edidSlots[0]: an EDID block has 256 bytes, this one 8";
+        QTest::newRow("five EDID slots")
+            << device("\"edidSlots\": [\"\", \"\", \"\", \"\", \"\"]") << "has 5 slots";
+        QTest::newRow("firmware with two parts")
+            << device("\"firmwareVersion\": \"22.07\"") << "devices[0].firmwareVersion: must be";
+        QTest::newRow("firmware part above 255")
+            << device("\"firmwareVersion\": \"22.256.1\"") << "devices[0].firmwareVersion: must be";
+        QTest::newRow("input not an object")
+            << device("\"input\": 1080") << "devices[0].input: must be an object";
+        QTest::newRow("FourCC of three characters")
+            << device("\"input\": {\"colourSpace\": \"YUY\"}")
+            << "devices[0].input.colourSpace: a FourCC";
+    }
+
+    void worldFileRefused()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("broken-world.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+
+        // Through the environment, as the program meets it...
+        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            QRegularExpression(QRegularExpression::escape(path + QStringLiteral(" refused: ")) +
+                               QStringLiteral(".*") + QRegularExpression::escape(problem)));
+        qcapsim::reset();
+        QVERIFY(qcapsim::attachedDevices().isEmpty());
+        QVERIFY(availableCameras().isEmpty());
+        void *handle = reinterpret_cast<void *>(0x1);
+        QVERIFY(QCAP_CREATE(Model, 0, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL);
+
+        // ...and through the control call, which also hands the message back.
+        qunsetenv("VEXON_SIM_WORLD");
+        qcapsim::reset();
+        QCOMPARE(qcapsim::attachedDevices().size(), 2);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("broken-world")));
+        QString error;
+        QVERIFY(!qcapsim::loadWorldFile(path, &error));
+        QVERIFY2(error.contains(path) && error.contains(problem), qPrintable(error));
+        QVERIFY(qcapsim::attachedDevices().isEmpty());
+    }
+
+    void missingWorldFileLeavesAnEmptyWorld()
+    {
+        const QString path = QStringLiteral("/nonexistent/world.json");
+        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QRegularExpression::escape(path) +
+                                                QStringLiteral(" refused: cannot open")));
+        qcapsim::reset();
+        QVERIFY(qcapsim::attachedDevices().isEmpty());
+    }
+
+    void createOpensTheNthDeviceOfTheModel_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<uint>("number");
+        QTest::addColumn<QByteArray>("serial"); // empty: opening fails
+
+        // World below: A1 (RX), B (other model), A2 (RX, fails), A3 (RX, boot loader), A4 (RX)
+        QTest::newRow("first of the model") << QByteArray(Model) << 0u << QByteArray("A1");
+        QTest::newRow("other models do not count") << QByteArray(Model) << 2u << QByteArray("A4");
+        QTest::newRow("failing device") << QByteArray(Model) << 1u << QByteArray();
+        QTest::newRow("past the last") << QByteArray(Model) << 3u << QByteArray();
+        QTest::newRow("other model") << QByteArray("MQ2740 USB") << 0u << QByteArray("B");
+        QTest::newRow("unknown model") << QByteArray("RX5120") << 0u << QByteArray();
+    }
+
+    void createOpensTheNthDeviceOfTheModel()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(uint, number);
+        QFETCH(QByteArray, serial);
+        qcapsim::clear();
+        const auto spec = [](const char *serialText, const char *model, bool failOpen,
+                             bool bootLoader) {
+            qcapsim::DeviceSpec device;
+            device.serial = serialText;
+            device.modelName = QString::fromLatin1(model);
+            device.failOpen = failOpen;
+            device.bootLoader = bootLoader;
+            device.lockOnOpen = false;
+            return device;
+        };
+        qcapsim::attach(spec("A1", Model, false, false));
+        qcapsim::attach(spec("B", "MQ2740 USB", false, false));
+        qcapsim::attach(spec("A2", Model, true, false));
+        qcapsim::attach(spec("A3", Model, false, true));
+        qcapsim::attach(spec("A4", Model, false, false));
+
+        void *const untouched = reinterpret_cast<void *>(0x5a5a);
+        void *handle = untouched;
+        const QRESULT result = QCAP_CREATE(model.constData(), number, nullptr, &handle, 0, 0);
+        if (serial.isEmpty()) {
+            QVERIFY(result != QCAP_RS_SUCCESSFUL);
+            QCOMPARE(handle, untouched);
+            QCOMPARE(qcapsim::openHandleCount(), 0);
+            QCOMPARE(qcapsim::journal().last().device, -1);
+            return;
+        }
+        QCOMPARE(result, QRESULT(QCAP_RS_SUCCESSFUL));
+        QVERIFY(handle && handle != untouched);
+        QCOMPARE(serialOf(handle), serial);
+        QCOMPARE(qcapsim::openHandleCount(), 1);
+        QCOMPARE(QCAP_DESTROY(handle), QRESULT(QCAP_RS_SUCCESSFUL));
+        QCOMPARE(qcapsim::openHandleCount(), 0);
+    }
+
+    void handleOfADetachedDeviceReadsZero()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        qcapsim::detach(qcapsim::attachedDevices().first());
+        uint32_t value = 99;
+        QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, 251, &value);
+        QCOMPARE(value, 0u);
+        QCOMPARE(getEx(handle, 27, 19), QByteArray(19, '\0'));
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 251, 10);
+        QCOMPARE(QCAP_DESTROY(handle), QRESULT(QCAP_RS_SUCCESSFUL));
+    }
+
+    void edidSlotsAreAddressedBySlotThenTransfer()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        const QByteArray original = getEx(handle, 965, EdidSize); // nothing selected yet
+        for (int slot = 1; slot <= 4; ++slot) {
+            QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, uint32_t(slot));
+            QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 968, 0);
+            QCOMPARE(setEx(handle, 965, edidBlockFor(slot)), QRESULT(QCAP_RS_SUCCESSFUL));
+        }
+        for (int slot = 4; slot >= 1; --slot) {
+            QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, uint32_t(slot));
+            QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 968, 0);
+            QCOMPARE(getEx(handle, 965, EdidSize), edidBlockFor(slot));
+            QCOMPARE(qcapsim::edidSlot(0, slot), edidBlockFor(slot));
+        }
+        QCOMPARE(original, QByteArray(EdidSize, '\0'));
+
+        // A block of the wrong size, or a slot that does not exist, changes nothing.
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, 2);
+        QVERIFY(setEx(handle, 965, QByteArray(255, 'x')) != QCAP_RS_SUCCESSFUL);
+        QVERIFY(setEx(handle, 965, QByteArray(257, 'x')) != QCAP_RS_SUCCESSFUL);
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, 5);
+        QVERIFY(setEx(handle, 965, QByteArray(EdidSize, 'x')) != QCAP_RS_SUCCESSFUL);
+        for (int slot = 1; slot <= 4; ++slot)
+            QCOMPARE(qcapsim::edidSlot(0, slot), edidBlockFor(slot));
+        QCAP_DESTROY(handle);
+    }
+
+    void defaultEdidIsAValidBlock()
+    {
+        const QByteArray edid = qcapsim::edidSlot(0, 1);
+        QCOMPARE(edid.size(), int(EdidSize));
+        QVERIFY(edid.startsWith(QByteArray::fromHex("00ffffffffffff00")));
+        for (int block = 0; block < 2; ++block) {
+            uint8_t sum = 0;
+            for (int i = 0; i < 128; ++i)
+                sum += uint8_t(edid[block * 128 + i]);
+            QCOMPARE(sum, uint8_t(0));
+        }
+    }
+
+    void firmwareUpdateProgressRisesToHundred()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        setEx(handle, 800, QByteArray("/tmp/image.img"));
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 801, 1);
+        QCOMPARE(qcapsim::buffer(0, 800), QByteArray("/tmp/image.img"));
+        QList<uint32_t> readings{get(handle, 801)};
+        const auto readUntilDone = [&] {
+            readings << get(handle, 801);
+            return readings.last() == 100;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readUntilDone(), 5000);
+        QVERIFY2(readings.first() < 100, "the update runs in the background");
+        for (int i = 1; i < readings.size(); ++i)
+            QVERIFY(readings[i] >= readings[i - 1]);
+        QCAP_DESTROY(handle);
+    }
+
+    void usbNamesTakeEffectOnCommit()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        setEx(handle, 1201, QByteArray("Studio Video 2"));
+        setEx(handle, 1202, QByteArray("Studio Audio 2"));
+        QCOMPARE(availableCameras().first().description, QStringLiteral("Vexon HD+"));
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 1200, 0);
+        QCOMPARE(availableCameras().first().description, QStringLiteral("Vexon HD+"));
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 1200, 1);
+        QCOMPARE(availableCameras().first().description, QStringLiteral("Studio Video 2"));
+        QCOMPARE(qcapsim::buffer(0, 1202), QByteArray("Studio Audio 2"));
+        QCAP_DESTROY(handle);
+    }
+
+    void audioInputOfTheLibraryIsItsOwnValue()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        QCAP_SET_AUDIO_INPUT(handle, 2);
+        uint32_t input = 0;
+        QCAP_GET_AUDIO_INPUT(handle, &input);
+        QCOMPARE(input, 2u);
+        QCOMPARE(get(handle, 255), 0u);
+        QCAP_DESTROY(handle);
+    }
+
+    void callbacksArriveOnAWorldThread()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        CallbackLog log;
+        registerAll(handle, &log);
+        QTRY_COMPARE(log.formatChangedCount(), 1); // locks shortly after opening
+        QCOMPARE(log.width, 1920u);
+        QCOMPARE(log.height, 1080u);
+        QCOMPARE(log.frameRate, 60.0);
+
+        // Each of these returns only once the callback has run.
+        qcapsim::InputFormat format;
+        format.width = 1280;
+        format.height = 720;
+        format.frameRate = 50;
+        qcapsim::fireFormatChanged(0, format);
+        QCOMPARE(log.formatChanged, 2);
+        QCOMPARE(log.width, 1280u);
+        qcapsim::fireNoSignal(0);
+        QCOMPARE(log.noSignal, 1);
+        qcapsim::fireSignalRemoved(0);
+        QCOMPARE(log.signalRemoved, 1);
+        qcapsim::deliverVideoBuffer(0, QByteArray("frame"));
+        QCOMPARE(log.video, 1);
+        QCOMPARE(log.lastBuffer, QByteArray("frame"));
+        qcapsim::deliverAudioBuffer(0, samplesOf({1, -1}));
+        QCOMPARE(log.audio, 1);
+        QCOMPARE(log.lastBuffer, samplesOf({1, -1}));
+
+        uint32_t width = 0, height = 0, colourSpace = 0;
+        QBOOL interlaced = 0;
+        double frameRate = 0;
+        QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
+                                            &frameRate);
+        QCOMPARE(width, 1280u);
+        QCOMPARE(frameRate, 50.0);
+
+        QCOMPARE(log.threads.size(), 6);
+        for (Qt::HANDLE thread : log.threads)
+            QVERIFY(thread != QThread::currentThreadId());
+        // Events of the other device do not reach this handle.
+        qcapsim::fireNoSignal(1);
+        QCOMPARE(log.total(), 6);
+        QCAP_DESTROY(handle);
+    }
+
+    void lockWaitsForALateRegistration()
+    {
+        void *handle = open(0);
+        QVERIFY(handle);
+        // Let the lock come and find nobody registered, by opening and locking a
+        // second handle first: tasks of the world thread run in due order.
+        void *later = open(0);
+        CallbackLog laterLog;
+        QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(later, onFormatChanged, &laterLog);
+        QTRY_COMPARE(laterLog.formatChangedCount(), 1);
+        CallbackLog log;
+        QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(handle, onFormatChanged, &log);
+        QTRY_COMPARE(log.formatChangedCount(), 1);
+        QCAP_DESTROY(later);
+        QCAP_DESTROY(handle);
+    }
+
+    void noCallbackAfterDestroy()
+    {
+        // A handle destroyed before its lock is due never hears of it.
+        void *destroyed = open(0);
+        CallbackLog destroyedLog;
+        registerAll(destroyed, &destroyedLog);
+        QCOMPARE(QCAP_DESTROY(destroyed), QRESULT(QCAP_RS_SUCCESSFUL));
+        void *witness = open(0);
+        CallbackLog witnessLog;
+        registerAll(witness, &witnessLog);
+        QTRY_COMPARE(witnessLog.formatChangedCount(), 1);
+        qcapsim::fireNoSignal(0);
+        QCOMPARE(destroyedLog.total(), 0);
+        QCAP_DESTROY(witness);
+    }
+
+    void destroyWaitsForARunningCallback()
+    {
+        qcapsim::DeviceSpec spec;
+        spec.lockOnOpen = false;
+        qcapsim::clear();
+        const int device = qcapsim::attach(spec);
+        void *handle = open(0);
+        QVERIFY(handle);
+
+        struct Gate
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool entered = false;
+            bool released = false;
+            std::atomic<bool> finished{false};
+        } gate;
+        QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK(
+            handle,
+            [](void *, uint32_t, uint32_t, void *user) -> QRETURN {
+                auto *gate = static_cast<Gate *>(user);
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                gate->entered = true;
+                gate->changed.notify_all();
+                gate->changed.wait(lock, [gate] { return gate->released; });
+                gate->finished = true;
+                return 0;
+            },
+            &gate);
+
+        std::atomic<bool> finishedWhenDestroyReturned{false};
+        std::thread firing;
+        std::thread destroying;
+        // Whatever happens below, the callback is let go and both threads end.
+        const auto finish = [&] {
+            {
+                std::lock_guard<std::mutex> lock(gate.mutex);
+                gate.released = true;
+            }
+            gate.changed.notify_all();
+            if (destroying.joinable())
+                destroying.join();
+            if (firing.joinable())
+                firing.join();
+        };
+        const auto finishAnyway = qScopeGuard(finish);
+        firing = std::thread([device] { qcapsim::fireNoSignal(device); });
+        {
+            std::unique_lock<std::mutex> lock(gate.mutex);
+            gate.changed.wait(lock, [&] { return gate.entered; });
+        }
+        destroying = std::thread([&] {
+            QCAP_DESTROY(handle);
+            finishedWhenDestroyReturned = gate.finished.load();
+        });
+        // Once the destroy is on record it is waiting; then let the callback end.
+        QTRY_VERIFY(qcapsim::journal().last().function == QStringLiteral("QCAP_DESTROY"));
+        finish();
+        QVERIFY(finishedWhenDestroyReturned);
+    }
+
+    void journalRecordsCallsInOrderAndMirrorsThemToAFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.txt"));
+        qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
+        qcapsim::reset();
+        QCAP_SET_SYSTEM_DEBUG_LEVEL(1);
+        QCAP_SET_SYSTEM_CONFIGURATION(1, 2, 3, 4, 5, 6, 7, 0x100000000LL, 9, 10, 11, 12, 13, 14,
+                                      -15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25);
+        QCAP_SET_DEFAULT_CUSTOM_DEVICE("Video", "Audio");
+        void *handle = open(1);
+        QVERIFY(handle);
+        QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 251, 77);
+        setEx(handle, 1201, QByteArray("AB"));
+        get(handle, 6);
+        QCAP_DESTROY(handle);
+
+        const QStringList expected = {
+            "QCAP_SET_SYSTEM_DEBUG_LEVEL device=-1 values=1",
+            "QCAP_SET_SYSTEM_CONFIGURATION device=-1 values=1,2,3,4,5,6,7,4294967296,9,10,11,"
+            "12,13,14,-15,16,17,18,19,20,21,22,23,24,25",
+            "QCAP_SET_DEFAULT_CUSTOM_DEVICE device=-1 values= bytes=566964656f00417564696f00",
+            "QCAP_CREATE device=1 values=1,0,0 bytes=52583531323020555342",
+            "QCAP_SET_DEVICE_CUSTOM_PROPERTY device=1 values=251,77",
+            "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX device=1 values=1201,2 bytes=4142",
+            "QCAP_GET_DEVICE_CUSTOM_PROPERTY device=1 values=6",
+            "QCAP_DESTROY device=1 values=",
+        };
+        QStringList fromMemory;
+        for (const qcapsim::JournalEntry &entry : qcapsim::journal())
+            fromMemory << qcapsim::journalLine(entry);
+        QCOMPARE(fromMemory, expected);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList fromFile =
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(fromFile, expected);
+    }
+
+    void audioLevel_data()
+    {
+        QTest::addColumn<QByteArray>("samples");
+        QTest::addColumn<uint>("channels");
+        QTest::addColumn<uint>("channel");
+        QTest::addColumn<double>("decibels");
+        QTest::newRow("full scale") << samplesOf({-32768, -32768}) << 1u << 0u << 0.0;
+        QTest::newRow("half scale") << samplesOf({16384, -16384}) << 1u << 0u << -6.0206;
+        QTest::newRow("silence") << samplesOf({0, 0, 0, 0}) << 2u << 1u << -100.0;
+        QTest::newRow("left of stereo") << samplesOf({16384, 0, -16384, 0}) << 2u << 0u << -6.0206;
+        QTest::newRow("right of stereo") << samplesOf({16384, 0, -16384, 0}) << 2u << 1u << -100.0;
+        QTest::newRow("empty buffer") << QByteArray() << 2u << 0u << -100.0;
+        QTest::newRow("channel out of range") << samplesOf({16384, 0}) << 2u << 2u << -100.0;
+        QTest::newRow("half a frame") << samplesOf({16384}) << 2u << 0u << -100.0;
+    }
+
+    void audioLevel()
+    {
+        QFETCH(QByteArray, samples);
+        QFETCH(uint, channels);
+        QFETCH(uint, channel);
+        QFETCH(double, decibels);
+        double level = 1;
+        QCAP_GET_AUDIO_BUFFER_VOLUME_DB(reinterpret_cast<const uint8_t *>(samples.constData()),
+                                        uint32_t(samples.size()), channels, 16, 48000, channel,
+                                        &level);
+        QVERIFY2(qAbs(level - decibels) < 0.001, qPrintable(QString::number(level)));
+    }
+
+    void recoveryBringsTheBootLoaderDeviceBack()
+    {
+        qcapsim::clear();
+        qcapsim::DeviceSpec spec;
+        spec.bootLoader = true;
+        qcapsim::attach(spec);
+        QVERIFY(availableCameras().isEmpty());
+        QVERIFY(!open(0));
+
+        QVERIFY(qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, "/images/fw.img"));
+        QCOMPARE(availableCameras().size(), 1);
+        void *handle = open(0);
+        QVERIFY(handle);
+        QCAP_DESTROY(handle);
+        QVERIFY(!qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, "/images/fw.img"));
+
+        const QList<qcapsim::JournalEntry> journal = qcapsim::journal();
+        const auto call = std::find_if(journal.begin(), journal.end(), [](const auto &entry) {
+            return entry.function == QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE");
+        });
+        QVERIFY(call != journal.end());
+        QCOMPARE(call->values, (QList<qlonglong>{0x04B4, 0x00F3}));
+        QCOMPARE(call->bytes, QByteArray("/images/fw.img"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimWorld)
+#include "tst_simworld.moc"
