@@ -106,7 +106,7 @@ Item {
             var list = combo.popup.contentItem
             compare(list.height, data.listHeight)
             compare(list.contentHeight > list.height, data.scrolls)
-            compare(list.ScrollBar.vertical.size < 1, data.scrolls)
+            tryCompare(list.ScrollBar.vertical.contentItem, "opacity", data.scrolls ? 0.75 : 0)
         }
 
         function test_comboListFilledOnlyWhileOpen() {

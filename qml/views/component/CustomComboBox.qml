@@ -124,7 +124,10 @@ ComboBox {
             currentIndex: control.highlightedIndex
             highlightMoveDuration: 0
 
-            ScrollBar.vertical: ScrollBar {}
+            // Shown for as long as the entries do not fit, not only while scrolling.
+            ScrollBar.vertical: ScrollBar {
+                policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
         }
 
         background: Rectangle {
