@@ -5,9 +5,8 @@ import "../../qml/stores"
 PagesFixture {
     id: fixture
 
-    TestCase {
+    PageTestCase {
         name: "DeviceNamePage"
-        when: windowShown
 
         property var nameField
         property var nameApply
@@ -34,10 +33,7 @@ PagesFixture {
         }
 
         function clearField() {
-            nameField.forceActiveFocus();
-            nameField.selectAll();
-            keyClick(Qt.Key_Delete);
-            compare(nameField.text, "");
+            enter(nameField, "");
         }
 
         function type(text) {

@@ -5,9 +5,8 @@ import "../../qml/stores"
 PagesFixture {
     id: fixture
 
-    TestCase {
+    PageTestCase {
         name: "UvcModesPage"
-        when: windowShown
 
         property var checkBox
         property var widthField
@@ -37,27 +36,6 @@ PagesFixture {
         function cleanup() {
             popup.close();
             tryCompare(popup, "visible", false);
-        }
-
-        function enter(field, text) {
-            field.forceActiveFocus();
-            field.selectAll();
-            keyClick(Qt.Key_Delete);
-            for (const character of text)
-                keyClick(character);
-            compare(field.text, text);
-        }
-
-        // Opens the list with a click and clicks one entry, as the user picks.
-        function pick(comboBox, index) {
-            mouseClick(comboBox);
-            tryCompare(comboBox.popup, "opened", true);
-            const list = comboBox.popup.contentItem;
-            list.forceLayout();
-            const entry = list.itemAtIndex(index);
-            verify(entry);
-            mouseClick(entry);
-            tryCompare(comboBox.popup, "visible", false);
         }
 
         function sentResolutions() {

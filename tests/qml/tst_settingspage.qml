@@ -1,0 +1,280 @@
+import QtQuick 2.15
+import QtTest 1.15
+import QuickFlux 1.0
+import "../../qml/actions"
+import "../../qml/stores"
+
+PagesFixture {
+    id: fixture
+
+    // When each volume write was dispatched, to tell one timer run from a restarted one.
+    property var volumeWriteTimes: []
+
+    Connections {
+        target: AppDispatcher
+        function onDispatched(type, message) {
+            if (type === "setDeviceAudioVolume")
+                fixture.volumeWriteTimes = fixture.volumeWriteTimes.concat([Date.now()]);
+        }
+    }
+
+    PageTestCase {
+        name: "SettingsPage"
+
+        readonly property string muteIcon: "qrc:/desktop/images/mute-volume.png"
+        readonly property string lowIcon: "qrc:/desktop/images/low-volume.png"
+        readonly property string highIcon: "qrc:/desktop/images/high-volume.png"
+
+        property var edidBox
+        property var edidButton
+        property var edidDialog
+        property var audioBox
+        property var volumeIcon
+        property var slider
+        property var valueText
+        property var volumeTimer
+        property var pipeBox
+
+        function initTestCase() {
+            edidBox = findChild(fixture.content, "preferredEdidComboBox");
+            edidButton = findChild(fixture.content, "edidFileDialogButton");
+            edidDialog = findChild(fixture.content, "edidFileDialog");
+            audioBox = findChild(fixture.content, "audioInputComboBox");
+            volumeIcon = findChild(fixture.content, "volumeImage");
+            slider = findChild(fixture.content, "volumeSlider");
+            valueText = findChild(fixture.content, "volumeValueText");
+            volumeTimer = findChild(fixture.content, "setAudioVolumeTimer");
+            pipeBox = findChild(fixture.content, "transferPipeComboBox");
+            verify(edidBox && edidButton && edidDialog && audioBox && volumeIcon && slider
+                   && valueText && volumeTimer && pipeBox);
+        }
+
+        function init() {
+            fixture.reset([
+                { hwID: "4F195300", volume: 40, preferredEdid: 3, audioInput: 1, transferPipe: 1 },
+                { hwID: "4F195301", volume: 0, preferredEdid: 5, audioInput: 2, transferPipe: 0 },
+                { hwID: "7E3DF57A", volume: 70, preferredEdid: 0, audioInput: 4, transferPipe: 1 }
+            ], 1);
+            fixture.volumeWriteTimes = [];
+            compare(MainStore.selectDeviceId, 0);
+        }
+
+        function cleanup() {
+            // A volume write still pending would land in the next test.
+            volumeTimer.stop();
+            edidDialog.close();
+        }
+
+        function clickRow(row) {
+            mouseClick(fixture.deviceList(), 60, row * 24 + 12);
+            compare(MainStore.selectDeviceId, row);
+        }
+
+        // Press and release on the groove where the slider's value is `value`.
+        function sliderX(value) {
+            const travel = slider.availableWidth - slider.handle.width;
+            return slider.leftPadding + slider.handle.width / 2 + travel * value / 100;
+        }
+
+        function releaseSliderAt(value) {
+            const y = slider.height / 2;
+            mousePress(slider, sliderX(value), y);
+            mouseRelease(slider, sliderX(value), y);
+        }
+
+        function test_perProduct_data() {
+            return [
+                { tag: "4F195300", row: 0, edidEnabled: true, audioNames: "HDMI", audio: "Line in" },
+                { tag: "4F195301", row: 1, edidEnabled: false, audioNames: "SDI", audio: "Mic in" },
+                { tag: "7E3DF57A", row: 2, edidEnabled: false, audioNames: "HDMI", audio: "HDMI + Mic in" }
+            ];
+        }
+
+        function test_perProduct(data) {
+            if (data.row !== 0)
+                clickRow(data.row);
+            compare(edidBox.enabled, data.edidEnabled);
+            compare(edidButton.enabled, data.edidEnabled);
+            compare(audioBox.model.get(0).name, data.audioNames);
+            compare(audioBox.currentText, data.audio);
+            compare(fixture.sentTypes(), []);
+        }
+
+        function test_fileButtonOnlyForCustomOnTheHdmiModel() {
+            verify(!edidButton.visible);
+            pick(edidBox, 0);
+            verify(edidButton.visible);
+            clickRow(2); // "Custom" read back, but not the model with a selectable EDID
+            compare(edidBox.currentText, "Custom");
+            verify(!edidButton.visible);
+        }
+
+        function test_withoutADeviceTheDefaultsShow() {
+            fixture.reset([], 1);
+            verify(!edidBox.enabled);
+            compare(edidBox.currentIndex, 0);
+            compare(audioBox.model.get(0).name, "HDMI");
+            compare(audioBox.currentIndex, 0);
+            compare(slider.value, 0);
+            compare(String(volumeIcon.source), muteIcon);
+            compare(pipeBox.currentIndex, 0);
+        }
+
+        function test_pickingABuiltInEdidSendsIt_data() {
+            return [{ tag: "Auto", index: 1 }, { tag: "1920x1200p", index: 2 },
+                    { tag: "1280x720p", index: 10 }];
+        }
+
+        function test_pickingABuiltInEdidSendsIt(data) {
+            pick(edidBox, data.index);
+            compare(fixture.spy.ofType("setPreferredEdid"),
+                    [{ "id": 0, "index": data.index, "filePath": "" }]);
+        }
+
+        function test_customThenCancelledSendsNothing() {
+            pick(edidBox, 0);
+            compare(fixture.sentTypes(), []);
+            mouseClick(edidButton);
+            tryCompare(edidDialog, "visible", true);
+            compare(edidDialog.title, "Select EDID file");
+            compare(edidDialog.nameFilters, ["bin files (*.bin)"]);
+            edidDialog.reject();
+            tryCompare(edidDialog, "visible", false);
+            compare(fixture.sentTypes(), []);
+            compare(edidBox.currentText, "Custom");
+            verify(edidButton.visible);
+
+            // Another selection and back shows what was read from the device again.
+            clickRow(1);
+            clickRow(0);
+            compare(edidBox.currentText, "1920x1080p @60");
+            verify(!edidButton.visible);
+            compare(fixture.sentTypes(), []);
+        }
+
+        function test_acceptedFileIsSentAsLocalPath() {
+            const file = Qt.resolvedUrl("../../data/edid/EDID.TARVELL.bin");
+            pick(edidBox, 0);
+            mouseClick(edidButton);
+            tryCompare(edidDialog, "visible", true);
+            edidDialog.clearSelection();
+            verify(edidDialog.addSelection(file));
+            edidDialog.accept();
+            compare(fixture.spy.ofType("setPreferredEdid"), [{
+                "id": 0, "index": 0,
+                "filePath": decodeURIComponent(String(file).substring("file://".length))
+            }]);
+        }
+
+        function test_selectingAnotherDeviceSendsNothing() {
+            clickRow(1);
+            compare(edidBox.currentIndex, 5);
+            compare(audioBox.currentIndex, 2);
+            compare(slider.value, 0);
+            compare(pipeBox.currentIndex, 0);
+            clickRow(2);
+            compare(edidBox.currentIndex, 0);
+            compare(audioBox.currentIndex, 4);
+            compare(slider.value, 70);
+            compare(pipeBox.currentIndex, 1);
+            compare(fixture.sentTypes(), []);
+            verify(!volumeTimer.running);
+        }
+
+        function test_volumeIcon_data() {
+            return [
+                { tag: "0", volume: 0, icon: muteIcon }, { tag: "1", volume: 1, icon: lowIcon },
+                { tag: "49", volume: 49, icon: lowIcon }, { tag: "50", volume: 50, icon: highIcon },
+                { tag: "100", volume: 100, icon: highIcon }
+            ];
+        }
+
+        function test_volumeIcon(data) {
+            AppActions.deviceAudioVolume(0, data.volume);
+            compare(slider.value, data.volume);
+            compare(String(volumeIcon.source), data.icon);
+            compare(valueText.text, String(data.volume));
+        }
+
+        function test_releasesWithinASecondWriteOnceWithTheLatestValue() {
+            releaseSliderAt(30);
+            const firstRelease = Date.now();
+            wait(300); // the user's second release comes 300 ms after the first
+            releaseSliderAt(70);
+            const secondRelease = Date.now();
+            compare(fixture.spy.ofType("volumeSliderPressedChanged"), [{ "volume": 30 }, { "volume": 70 }]);
+            compare(fixture.volumeWriteTimes, []);
+
+            tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
+            verify(!volumeTimer.running); // so no second write can follow
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 70 }]);
+            const written = fixture.volumeWriteTimes[0];
+            // A second of the first release, allowing a timer's usual 5 % slack; a
+            // restarted timer could not fire before a second less that slack after
+            // the second release.
+            verify(written - firstRelease >= 950, "written " + (written - firstRelease) + " ms after");
+            verify(written < secondRelease + 950, "written " + (written - secondRelease)
+                   + " ms after the second release");
+        }
+
+        function test_dragMovesTheValueAndReleaseSendsIt() {
+            const y = slider.height / 2;
+            mousePress(slider, sliderX(20), y);
+            mouseMove(slider, sliderX(55.5), y, -1, Qt.LeftButton);
+            verify(Math.abs(slider.value - 55.5) <= 1, "value " + slider.value);
+            compare(valueText.text, String(slider.value));
+            compare(String(volumeIcon.source), highIcon);
+            compare(fixture.sentTypes(), []);
+            mouseRelease(slider, sliderX(55.5), y);
+            const sent = fixture.spy.ofType("volumeSliderPressedChanged");
+            compare(sent.length, 1);
+            compare(sent[0].volume, slider.value);
+            compare(sent[0].volume, Math.round(sent[0].volume));
+            // The drag does not touch the device's row.
+            compare(MainStore.selectedDevice.volume, 40);
+            verify(volumeTimer.running);
+        }
+
+        function test_iconClickMutesThenRestores() {
+            mouseClick(volumeIcon);
+            compare(fixture.sentTypes(), ["volumeSliderReleased"]);
+            compare(slider.value, 0);
+            compare(String(volumeIcon.source), muteIcon);
+            tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 0 }]);
+
+            mouseClick(volumeIcon);
+            compare(slider.value, 40);
+            tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"),
+                    [{ "id": 0, "volume": 0 }, { "id": 0, "volume": 40 }]);
+        }
+
+        function test_pickingAnAudioInputSendsItThenTheVolume_data() {
+            return [
+                { tag: "HDMI model", row: 0, index: 3, volume: 40 },
+                { tag: "SDI model", row: 1, index: 0, volume: 0 }
+            ];
+        }
+
+        function test_pickingAnAudioInputSendsItThenTheVolume(data) {
+            if (data.row !== 0)
+                clickRow(data.row);
+            pick(audioBox, data.index);
+            compare(fixture.sentTypes(), ["setDeviceAudioInput", "setDeviceAudioVolume"]);
+            compare(fixture.spy.ofType("setDeviceAudioInput"), [{ "id": data.row, "index": data.index }]);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": data.row, "volume": data.volume }]);
+            verify(!volumeTimer.running);
+        }
+
+        function test_pickingATransferPipeSendsIt_data() {
+            return [{ tag: "Isochronous", index: 0 }, { tag: "Bulk", index: 1 }];
+        }
+
+        function test_pickingATransferPipeSendsIt(data) {
+            pick(pipeBox, data.index);
+            compare(fixture.sentTypes(), ["setTransferPipe"]);
+            compare(fixture.spy.ofType("setTransferPipe"), [{ "id": 0, "index": data.index }]);
+        }
+    }
+}
