@@ -169,10 +169,14 @@ Item {
         function test_recoveryModeEnablesPagesWithoutDevice() {
             compare(item("settingsPageItem").enabled, false)
             compare(item("recoveryMark").visible, false)
+            mouseClick(item("tab0"))
+            compare(spy.ofType("selectPage").length, 0)
             MainStore.recoveryMode = true
             compare(item("settingsPageItem").enabled, true)
             compare(item("disabledOverlay").visible, false)
             compare(item("recoveryMark").visible, true)
+            mouseClick(item("tab0"))
+            compare(spy.ofType("selectPage").map(m => m.index), [0])
         }
 
         function test_searchEndsRecoveryMode() {
@@ -186,6 +190,7 @@ Item {
 
         function test_scrollBarWhenRowsDoNotFit_data() {
             return [
+                { tag: "no rows", rows: 0, shown: false },
                 { tag: "three rows", rows: 3, shown: false },
                 { tag: "four rows", rows: 4, shown: true },
             ]
