@@ -16,7 +16,7 @@ Rectangle {
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
     readonly property var device: MainStore.selectedDevice
     readonly property bool edidSelectable: device !== null && device.hwID === "4F195300"
-    readonly property int comboBoxX: audioInputLabel.x + audioInputLabel.width + 50
+    readonly property real comboBoxX: audioInputLabel.x + audioInputLabel.width + 50
 
     width: 530
     height: 154

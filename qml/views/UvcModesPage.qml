@@ -14,7 +14,7 @@ Rectangle {
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
     readonly property var device: MainStore.selectedDevice
     readonly property color settingColor: uvcModesEnableCheckBox.checked ? "black" : "gray"
-    readonly property int fieldX: outputHeightLabel.x + outputHeightLabel.width + 50
+    readonly property real fieldX: outputHeightLabel.x + outputHeightLabel.width + 50
 
     width: 530
     height: 154
