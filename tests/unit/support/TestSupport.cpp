@@ -128,8 +128,11 @@ bool ActionRecorder::waitForActions(const QString &type, int count, int timeoutM
     return QTest::qWaitFor([&] { return actionsOfType(type).size() >= count; }, timeoutMs);
 }
 
-EngineFixture::EngineFixture() : m_engine(std::make_unique<QcapEngine>(m_recorder.actionCreator()))
+EngineFixture::EngineFixture()
+    : m_engine(std::make_unique<QcapEngine>(m_recorder.actionCreator())),
+      m_engineThreadAnchor(std::make_unique<QObject>())
 {
+    m_engineThreadAnchor->moveToThread(m_engine->thread());
 }
 
 EngineFixture::~EngineFixture()
