@@ -100,6 +100,18 @@ PagesFixture {
             compare(fixture.sentTypes(), []);
         }
 
+        // The list changes with the model; the index must still be the row's.
+        function test_audioInputIndexSurvivesAListChange() {
+            fixture.reset([{ hwID: "4F195301", audioInput: 3 }, { hwID: "4F195300", audioInput: 3 },
+                           { hwID: "4F195301", audioInput: 3 }], 1);
+            compare(audioBox.currentText, "SDI + Line in");
+            clickRow(1);
+            compare(audioBox.currentText, "HDMI + Line in");
+            clickRow(2);
+            compare(audioBox.currentText, "SDI + Line in");
+            compare(fixture.sentTypes(), []);
+        }
+
         function test_fileButtonOnlyForCustomOnTheHdmiModel() {
             verify(!edidButton.visible);
             pick(edidBox, 0);
