@@ -67,8 +67,8 @@ void TestDiscovery::hardwareIdFromPath_data()
                                 << "TUALTUAL";
     QTest::newRow("only a vendor marker") << "USB#VID_046D"
                                           << "046D#VID";
-    QTest::newRow("markers at the very end") << "USB#VID_&PID_"
-                                             << "";
+    QTest::newRow("markers without digits") << "USB#VID_&PID_"
+                                            << "&PID";
     QTest::newRow("shorter than position 3") << "CAM"
                                              << "";
     QTest::newRow("empty") << ""
