@@ -1,0 +1,197 @@
+// The whole chain of the "Devices" issue: the real store and the real engine,
+// joined only by actions. A device that fails to open must leave no row and
+// must not shift the settings meant for the devices after it.
+#include "TestSupport.h"
+#include "qcap_sim_control.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Loaded beside the real documents, in the recorder's QML engine, so that the
+// store is bound to the very action creator the engine is wired to.
+const char storeProbeDocument[] = R"(
+import QtQml 2.15
+import "actions"
+import "stores"
+
+QtObject {
+    function rowIds() {
+        const ids = [];
+        for (let row = 0; row < MainStore.deviceNameModel.count; ++row)
+            ids.push(MainStore.deviceNameModel.get(row).id);
+        return ids;
+    }
+    function rowField(id, field) {
+        const row = MainStore.rowOfDevice(id);
+        return row === -1 ? undefined : MainStore.deviceNameModel.get(row)[field];
+    }
+    readonly property int selectedRow: MainStore.selectedRow
+}
+)";
+
+struct WorldDevice
+{
+    const char *hardwareId;
+    const char *description;
+    bool failOpen;
+    uint32_t volumeLevel;
+    uint32_t transferPipe;
+    uint32_t audioInput;
+};
+
+// Three devices; the middle one fails to open.
+const WorldDevice worldDevices[] = {
+    {"7E3DF57A", "Capture Video A", false, 77, 1, 3},
+    {"7E3DF57B", "Capture Video B", true, 128, 0, 1},
+    {"7E3DB57A", "Capture Video C", false, 128, 0, 2},
+};
+
+QSet<int> devicesCalled()
+{
+    QSet<int> devices;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        if (entry.device >= 0)
+            devices.insert(entry.device);
+    }
+    return devices;
+}
+
+} // namespace
+
+class TestChain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void searchListsTheDevicesThatOpened();
+    void settingReachesTheDeviceOfItsId_data();
+    void settingReachesTheDeviceOfItsId();
+
+private:
+    QVariant probe(const char *function, const QVariant &a = {}, const QVariant &b = {});
+    QVariantList rowIds() { return probe("rowIds").toList(); }
+
+    QList<int> m_worldIds;
+    std::unique_ptr<testsupport::EngineFixture> m_fixture;
+    std::unique_ptr<QObject> m_probe;
+    QTemporaryDir m_dir;
+};
+
+QVariant TestChain::probe(const char *function, const QVariant &a, const QVariant &b)
+{
+    QVariant result;
+    if (a.isValid())
+        QMetaObject::invokeMethod(m_probe.get(), function, Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+    else
+        QMetaObject::invokeMethod(m_probe.get(), function, Q_RETURN_ARG(QVariant, result));
+    return result;
+}
+
+void TestChain::init()
+{
+    qcapsim::clear();
+    m_worldIds.clear();
+    for (const WorldDevice &device : worldDevices) {
+        qcapsim::DeviceSpec spec = testsupport::deviceSpec(QString::fromLatin1(device.hardwareId),
+                                                           QString::fromLatin1(device.description));
+        spec.failOpen = device.failOpen;
+        spec.properties[251] = device.volumeLevel;
+        spec.properties[10] = device.transferPipe;
+        spec.properties[255] = device.audioInput;
+        m_worldIds.append(qcapsim::attach(spec));
+    }
+
+    m_fixture = std::make_unique<testsupport::EngineFixture>();
+    QQmlComponent component(m_fixture->recorder().qmlEngine());
+    component.setData(storeProbeDocument, QUrl(QStringLiteral("qrc:/desktop/qml/StoreProbe.qml")));
+    m_probe.reset(component.create());
+    QVERIFY2(m_probe, qPrintable(component.errorString()));
+
+    m_fixture->recorder().emitAction("enumUsbDevicesQuery");
+    QTRY_COMPARE(rowIds(), (QVariantList{0, 2}));
+    m_fixture->settle();
+    qcapsim::clearJournal();
+    m_fixture->recorder().clear();
+}
+
+void TestChain::cleanup()
+{
+    m_probe.reset();
+    m_fixture.reset();
+    qcapsim::clear();
+}
+
+void TestChain::searchListsTheDevicesThatOpened()
+{
+    // The rows carry what the engine read from their own devices at opening.
+    QCOMPARE(probe("rowField", 0, QStringLiteral("hwID")), QVariant(QStringLiteral("7E3DF57A")));
+    QCOMPARE(probe("rowField", 2, QStringLiteral("hwID")), QVariant(QStringLiteral("7E3DB57A")));
+    QCOMPARE(probe("rowField", 0, QStringLiteral("volume")).toInt(), 50);
+    QCOMPARE(probe("rowField", 2, QStringLiteral("volume")).toInt(), 100);
+    QCOMPARE(probe("rowField", 0, QStringLiteral("transferPipe")).toInt(), 0);
+    QCOMPARE(probe("rowField", 2, QStringLiteral("transferPipe")).toInt(), 1);
+    QCOMPARE(probe("rowField", 0, QStringLiteral("audioInput")).toInt(), 3);
+    QCOMPARE(probe("rowField", 2, QStringLiteral("audioInput")).toInt(), 2);
+    QVERIFY(!probe("rowField", 1, QStringLiteral("hwID")).isValid());
+    QCOMPARE(m_probe->property("selectedRow").toInt(), 0);
+
+    // A second search lists the same two devices again, under the same ids.
+    m_fixture->recorder().emitAction("enumUsbDevicesQuery");
+    QTRY_COMPARE(m_fixture->recorder().actionsOfType(QStringLiteral("createDeviceResult")).size(),
+                 2);
+    const auto results = m_fixture->recorder().actionsOfType(QStringLiteral("createDeviceResult"));
+    QCOMPARE(results[0].message.value(QStringLiteral("id")).toInt(), 0);
+    QCOMPARE(results[1].message.value(QStringLiteral("id")).toInt(), 2);
+    QTRY_COMPARE(rowIds(), (QVariantList{0, 2}));
+}
+
+void TestChain::settingReachesTheDeviceOfItsId_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QVariantList>("values");
+
+    QTest::newRow("volume") << QByteArray("setDeviceAudioVolume") << QVariantList{30};
+    QTest::newRow("audio input") << QByteArray("setDeviceAudioInput") << QVariantList{4};
+    QTest::newRow("transfer pipe") << QByteArray("setTransferPipe") << QVariantList{1};
+    QTest::newRow("name") << QByteArray("setDeviceName")
+                          << QVariantList{QStringLiteral("Studio Video 1")};
+    QTest::newRow("resolution") << QByteArray("setFixedSingleCustomizedResolution")
+                                << QVariantList{true, 1280, 720, 30};
+    QTest::newRow("custom EDID") << QByteArray("setPreferredEdid")
+                                 << QVariantList{0, QStringLiteral("custom.bin")};
+}
+
+void TestChain::settingReachesTheDeviceOfItsId()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QVariantList, values);
+    QVERIFY(m_dir.isValid());
+    if (action == "setPreferredEdid") {
+        QFile file(m_dir.filePath(values[1].toString()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(256, 'e')), qint64(256));
+        values[1] = file.fileName();
+    }
+
+    // Position in the world == device id the store handed out.
+    const QList<QSet<int>> expected = {{m_worldIds[0]}, {}, {m_worldIds[2]}};
+    for (int id = 0; id < expected.size(); ++id) {
+        qcapsim::clearJournal();
+        m_fixture->recorder().emitAction(action.constData(), QVariantList{id} + values);
+        m_fixture->settle();
+        QCOMPARE(devicesCalled(), expected[id]);
+    }
+}
+
+QTEST_MAIN(TestChain)
+#include "tst_chain.moc"
