@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qcapsim {
@@ -61,8 +62,11 @@ QByteArray hexAt(const QJsonValue &value, const QString &where)
 {
     QString text = stringAt(value, where);
     text.remove(QRegularExpression(QStringLiteral("\\s")));
-    static const QRegularExpression hexDigits(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
-    if (!hexDigits.match(text).hasMatch())
+    const bool allHex = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+    });
+    if (!allHex || text.size() % 2 != 0)
         refuse(where, QStringLiteral("must be hexadecimal bytes (pairs of 0-9, A-F)"));
     return QByteArray::fromHex(text.toLatin1());
 }
