@@ -1,0 +1,212 @@
+// The engine's side of the preferred EDID: which file a setPreferredEdid
+// action writes into the device, and which index a device reports when it is
+// opened. The built-in files are the real ones in the folder "bin" beside the
+// test program.
+#include "Edid.h"
+#include "TestSupport.h"
+#include "qcap_sim_control.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray builtInFile(int index)
+{
+    QFile file(builtInEdidFolder() + '/' + builtInEdidFileName(index));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The EDID blocks written to the device since the journal was last cleared.
+QList<QByteArray> edidWrites()
+{
+    QList<QByteArray> blocks;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        if (entry.function == QLatin1String("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX") &&
+            entry.values.value(0) == 965)
+            blocks.append(entry.bytes);
+    }
+    return blocks;
+}
+
+int deviceCallCount()
+{
+    int count = 0;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal())
+        count += entry.device >= 0 ? 1 : 0;
+    return count;
+}
+
+// A file's block with the first ASCII upper-case letter of its name turned lower-case.
+QByteArray withLowerCaseLetter(QByteArray block)
+{
+    const int at = block.indexOf("VEXON");
+    if (at >= 0)
+        block[at] = 'v';
+    return block;
+}
+
+} // namespace
+
+class TestEdidEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void setPreferredEdidWritesTheChosenFile_data();
+    void setPreferredEdidWritesTheChosenFile();
+    void twoArgumentFormHasNoCustomFile_data();
+    void twoArgumentFormHasNoCustomFile();
+    void unknownDeviceIdWritesNothing();
+    void openedDeviceReportsItsBuiltInIndex_data();
+    void openedDeviceReportsItsBuiltInIndex();
+
+private:
+    void openOneDevice(const QByteArray &edidSlot1 = QByteArray());
+
+    std::unique_ptr<testsupport::EngineFixture> m_fixture;
+    QTemporaryDir m_dir;
+    QString m_customFile;
+};
+
+void TestEdidEngine::initTestCase()
+{
+    for (int index = firstBuiltInEdidIndex; index <= lastBuiltInEdidIndex; ++index)
+        QVERIFY2(builtInFile(index).size() == edidBlockSize,
+                 qPrintable(builtInEdidFileName(index) + " is missing beside the test"));
+    QVERIFY(withLowerCaseLetter(builtInFile(1)) != builtInFile(1));
+    QVERIFY(m_dir.isValid());
+    m_customFile = m_dir.filePath(QStringLiteral("custom.bin"));
+    QFile file(m_customFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(edidBlockSize, 'c')), qint64(edidBlockSize));
+}
+
+void TestEdidEngine::openOneDevice(const QByteArray &edidSlot1)
+{
+    qcapsim::clear();
+    qcapsim::DeviceSpec spec =
+        testsupport::deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
+    if (!edidSlot1.isEmpty())
+        spec.edidSlots = {edidSlot1};
+    qcapsim::attach(spec);
+    m_fixture = std::make_unique<testsupport::EngineFixture>();
+    QCOMPARE(m_fixture->openReportedDevices(), 1);
+}
+
+void TestEdidEngine::cleanup()
+{
+    m_fixture.reset();
+    qcapsim::clear();
+}
+
+void TestEdidEngine::setPreferredEdidWritesTheChosenFile_data()
+{
+    QTest::addColumn<QVariant>("index");
+    QTest::addColumn<bool>("withCustomFile");
+    // The built-in index whose file is written; 0 for the custom file, -1 for nothing.
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("custom file") << QVariant(0) << true << 0;
+    QTest::newRow("custom without a file") << QVariant(0) << false << -1;
+    QTest::newRow("auto ignores the file") << QVariant(1) << true << 1;
+    QTest::newRow("1920x1200") << QVariant(2) << false << 2;
+    QTest::newRow("1400x1050") << QVariant(6) << false << 6;
+    QTest::newRow("1280x720") << QVariant(10) << false << 10;
+    QTest::newRow("JS number 3") << QVariant(3.0) << false << 3;
+    QTest::newRow("text 4") << QVariant(QStringLiteral("4")) << false << 4;
+    QTest::newRow("11") << QVariant(11) << true << -1;
+    QTest::newRow("-1") << QVariant(-1) << true << -1;
+    QTest::newRow("2.5") << QVariant(2.5) << true << -1;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("x")) << true << -1;
+}
+
+void TestEdidEngine::setPreferredEdidWritesTheChosenFile()
+{
+    QFETCH(QVariant, index);
+    QFETCH(bool, withCustomFile);
+    QFETCH(int, written);
+    openOneDevice();
+    qcapsim::clearJournal();
+
+    m_fixture->recorder().emitAction(
+        "setPreferredEdid", {0, index, withCustomFile ? m_customFile : QStringLiteral("")});
+    m_fixture->settle();
+
+    if (written < 0) {
+        QCOMPARE(deviceCallCount(), 0);
+        return;
+    }
+    const QByteArray expected =
+        written == 0 ? QByteArray(edidBlockSize, 'c') : builtInFile(written);
+    QCOMPARE(edidWrites(), QList<QByteArray>{expected});
+}
+
+void TestEdidEngine::twoArgumentFormHasNoCustomFile_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("written");
+    QTest::newRow("custom") << 0 << -1;
+    QTest::newRow("1600x900") << 5 << 5;
+}
+
+void TestEdidEngine::twoArgumentFormHasNoCustomFile()
+{
+    QFETCH(int, index);
+    QFETCH(int, written);
+    openOneDevice();
+    qcapsim::clearJournal();
+
+    QVERIFY(QMetaObject::invokeMethod(&m_fixture->engine(), "setPreferredEdid",
+                                      Qt::BlockingQueuedConnection, Q_ARG(QVariant, 0),
+                                      Q_ARG(QVariant, index)));
+
+    if (written < 0)
+        QCOMPARE(deviceCallCount(), 0);
+    else
+        QCOMPARE(edidWrites(), QList<QByteArray>{builtInFile(written)});
+}
+
+void TestEdidEngine::unknownDeviceIdWritesNothing()
+{
+    openOneDevice();
+    qcapsim::clearJournal();
+
+    m_fixture->recorder().emitAction("setPreferredEdid", {1, 3, QStringLiteral("")});
+    m_fixture->recorder().emitAction("setPreferredEdid", {-1, 0, m_customFile});
+    m_fixture->settle();
+
+    QCOMPARE(deviceCallCount(), 0);
+}
+
+void TestEdidEngine::openedDeviceReportsItsBuiltInIndex_data()
+{
+    QTest::addColumn<QByteArray>("deviceEdid");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("auto") << builtInFile(1) << 1;
+    QTest::newRow("auto in other letter case") << withLowerCaseLetter(builtInFile(1)) << 1;
+    QTest::newRow("1920x1080") << builtInFile(3) << 3;
+    QTest::newRow("1280x720") << builtInFile(10) << 10;
+    QTest::newRow("unknown block") << QByteArray(edidBlockSize, 'u') << 0;
+    QTest::newRow("zero block") << QByteArray(edidBlockSize, '\0') << 0;
+}
+
+void TestEdidEngine::openedDeviceReportsItsBuiltInIndex()
+{
+    QFETCH(QByteArray, deviceEdid);
+    QFETCH(int, index);
+    openOneDevice(deviceEdid);
+
+    const auto reports = m_fixture->recorder().actionsOfType(QStringLiteral("preferredEdid"));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message.value(QStringLiteral("id")).toInt(), 0);
+    QCOMPARE(reports[0].message.value(QStringLiteral("index")).toInt(), index);
+}
+
+QTEST_MAIN(TestEdidEngine)
+#include "tst_edid_engine.moc"
