@@ -41,11 +41,19 @@ Item {
             spy.clear()
         }
 
-        // The list takes up new rows on its next layout pass; well before the
-        // indicator's 3 seconds run out.
+        SignalSpy {
+            id: timerExpiries
+            signalName: "triggered"
+        }
+
+        // The list takes up new rows on its next layout pass; the indicator must stop
+        // because of the row, not because its 3 seconds ran out.
         function stopBusyIndicatorWithRow() {
+            timerExpiries.target = item("deviceEnumTimer")
+            timerExpiries.clear()
             scene.addDevice()
-            tryCompare(item("busyIndicator"), "running", false, 1500)
+            tryCompare(item("busyIndicator"), "running", false, 5000)
+            compare(timerExpiries.count, 0)
         }
 
         function test_noDeviceSpinsThreeSecondsThenStops() {
