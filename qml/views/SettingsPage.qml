@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import "../actions"
 import "../stores"
