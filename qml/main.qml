@@ -53,6 +53,7 @@ ApplicationWindow {
 
         Image {
             id: logoRect
+            objectName: "logoRect"
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
@@ -62,6 +63,7 @@ ApplicationWindow {
         }
 
         Content {
+            objectName: "content"
             anchors.top: logoRect.bottom
             anchors.topMargin: 20
             anchors.left: logoRect.left

@@ -1,0 +1,59 @@
+#include "ProgramSandbox.h"
+
+#include <QTest>
+
+RunningProgram::RunningProgram(std::unique_ptr<QProcess> process) : m_process(std::move(process)) {}
+
+RunningProgram::~RunningProgram()
+{
+    if (isRunning()) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+QString RunningProgram::output()
+{
+    m_output += QString::fromLocal8Bit(m_process->readAll());
+    return m_output;
+}
+
+bool RunningProgram::waitForOutput(const QString &text, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return output().contains(text); }, timeoutMs);
+}
+
+bool RunningProgram::waitForExit(int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return !isRunning(); }, timeoutMs);
+}
+
+bool RunningProgram::isRunning() const
+{
+    return m_process->state() != QProcess::NotRunning;
+}
+
+ProgramSandbox::ProgramSandbox() : m_environment(QProcessEnvironment::systemEnvironment())
+{
+    m_environment.insert(QStringLiteral("TMPDIR"), m_folder.path());
+    // The tests close the window the way a window manager does, so the program
+    // needs a real X connection rather than the offscreen platform.
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                         QStringLiteral("qt.qpa.*=false;vexon.*.debug=true"));
+}
+
+void ProgramSandbox::setEnvironment(const QString &name, const QString &value)
+{
+    m_environment.insert(name, value);
+}
+
+std::unique_ptr<RunningProgram> ProgramSandbox::start(const QString &program)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setWorkingDirectory(QStringLiteral(VEXON_BINARY_DIR));
+    process->start(program, QStringList());
+    return std::make_unique<RunningProgram>(std::move(process));
+}

@@ -1,0 +1,58 @@
+// Starts the program under test as a separate process in a sandbox of its own:
+// a private temporary folder serves as its TMPDIR, which holds the instance
+// marker's key file and the restore socket, so concurrent test runs never see
+// each other's instances. World and journal files live there too.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class RunningProgram
+{
+public:
+    explicit RunningProgram(std::unique_ptr<QProcess> process);
+    ~RunningProgram();
+
+    // Everything the program wrote to standard output and error so far.
+    QString output();
+    bool isRunning() const;
+    // Poll while the event loop runs; false when the time is up first.
+    bool waitForOutput(const QString &text, int timeoutMs = startTimeoutMs);
+    bool waitForExit(int timeoutMs = startTimeoutMs);
+
+    // Generous: sanitizer builds start slowly on a busy machine.
+    static constexpr int startTimeoutMs = 120000;
+    QProcess &process() { return *m_process; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_output;
+};
+
+class ProgramSandbox
+{
+public:
+    ProgramSandbox();
+
+    bool isValid() const { return m_folder.isValid(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+    void setEnvironment(const QString &name, const QString &value);
+
+    // Starts `program` (the tool by default) on the virtual X server.
+    std::unique_ptr<RunningProgram> start(const QString &program = QStringLiteral(VEXON_PROGRAM));
+
+private:
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment;
+};
+
+// Log lines the tests wait for.
+namespace logLine {
+inline const QString listening = QStringLiteral("listening for restore requests");
+inline const QString restored = QStringLiteral("restored the window for a second start");
+inline const QString askedToRestore = QStringLiteral("asked the running instance to restore");
+} // namespace logLine

@@ -1,0 +1,88 @@
+#include "X11Windows.h"
+
+#include <QTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+X11Windows::X11Windows() : m_display(XOpenDisplay(nullptr)) {}
+
+X11Windows::~X11Windows()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+unsigned long X11Windows::findWindow(const QString &title) const
+{
+    return findBelow(DefaultRootWindow(m_display), title.toUtf8());
+}
+
+unsigned long X11Windows::findBelow(unsigned long parent, const QByteArray &title) const
+{
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, parent, &root, &parentOfParent, &children, &count))
+        return 0;
+    unsigned long found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = isShown(children[i]) && titleOf(children[i]) == title
+                    ? children[i]
+                    : findBelow(children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool X11Windows::isShown(unsigned long window) const
+{
+    // Qt also names its unmapped helper windows after the application.
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(m_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+QByteArray X11Windows::titleOf(unsigned long window) const
+{
+    // Qt writes the title as UTF-8 into _NET_WM_NAME and into WM_NAME.
+    for (Atom property : {XInternAtom(m_display, "_NET_WM_NAME", False), Atom(XA_WM_NAME)}) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_display, window, property, 0, 1024, False, AnyPropertyType, &type,
+                               &format, &length, &remaining, &data) == Success &&
+            data) {
+            const QByteArray title(reinterpret_cast<const char *>(data), int(length));
+            XFree(data);
+            if (format == 8 && !title.isEmpty())
+                return title;
+        }
+    }
+    return {};
+}
+
+void X11Windows::requestClose(unsigned long window) const
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+}
+
+bool X11Windows::closeWindowTitled(const QString &title, int timeoutMs) const
+{
+    unsigned long window = 0;
+    if (!QTest::qWaitFor([&] { return (window = findWindow(title)) != 0; }, timeoutMs))
+        return false;
+    requestClose(window);
+    return true;
+}
