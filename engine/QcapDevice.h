@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdint>
 
 class QcapDevice : public QcapBase
@@ -49,6 +50,14 @@ public:
     FixedResolution readFixedResolution();
     void writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
 
+    // Firmware update: hands the image to the library and polls its progress
+    // every 50 ms with the progress timer until it reads 100.
+    void startFirmwareUpdate(const QString &path);
+    const QTimer *progressTimer() const { return &m_progressTimer; }
+
+public slots:
+    void updateProgressTimeout();
+
 signals:
     void signalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);
@@ -81,4 +90,10 @@ private:
     QString m_cachedDevicePath;
     QString m_cachedFirmwareVersion;
     QString m_cachedSerialText;
+    // No parent: it stays on the thread that opened the device (the engine's)
+    // when the device moves to its own worker thread.
+    QTimer m_progressTimer;
+    // Cleared by the poll that reads 100: a timeout already queued to the
+    // device thread before the poll was detached must not poll again.
+    std::atomic<bool> m_pollingProgress{false};
 };

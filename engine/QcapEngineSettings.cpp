@@ -83,8 +83,6 @@ void QcapEngine::updateFirmware(QVariant id, QString path)
 {
     if (path.isEmpty())
         return;
-    QcapDevice *device = deviceAt(id);
-    if (!device)
-        return;
-    // Handing the image to the device arrives with the firmware update work.
+    if (QcapDevice *device = deviceAt(id))
+        device->startFirmwareUpdate(path);
 }
