@@ -2,6 +2,7 @@
 
 #include "DeviceNames.h"
 #include "Edid.h"
+#include "EngineLog.h"
 #include "HardwareId.h"
 #include "IdentityText.h"
 #include "QcapDevice.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <memory>
 
@@ -201,11 +201,4 @@ void QcapEngine::signalStatus(QVariant id, QString status)
     if (!device)
         return;
     emit deviceSignalStatus(id, signalDisplayText(status, device->currentInputFormat()));
-}
-
-void QcapEngine::recoverFirmware(QString path)
-{
-    if (path.isEmpty())
-        return;
-    // Bringing a device back from its boot loader comes with the recovery work.
 }

@@ -6,6 +6,7 @@
 
 #include <QLibrary>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 class QcapDevice;
@@ -67,6 +68,13 @@ private:
     static void chooseDefaultCaptureDevice(const QString &hardwareId);
     // createDeviceResult, then one echo action per setting, in the order the store expects.
     void announceDevice(const QVariant &id, QcapDevice &device);
+    // The hardware ID of every listed camera, in the order the system lists them.
+    static QStringList listedHardwareIds();
+    // Recovery: installs the boot loader's driver with the device console tool.
+    static void installBootLoaderDriver();
+    // Recovery: lists the cameras until one of the family shows up; its hardware
+    // ID, or empty when it did not come back in time.
+    static QString waitForRecoveredDevice();
     // The description of the first listed camera whose upper-case device name
     // contains text; empty when text is empty or nothing matches.
     static QString cameraDescription(const QString &text);

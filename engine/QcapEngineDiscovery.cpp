@@ -24,10 +24,7 @@ void QcapEngine::enumUsbDevices()
 {
     clearDevices();
 
-    QStringList hardwareIds;
-    const QList<CameraEntry> cameras = availableCameras();
-    for (const CameraEntry &camera : cameras)
-        hardwareIds.append(hardwareIdFromPath(camera.deviceName.toUpper()));
+    const QStringList hardwareIds = listedHardwareIds();
 
     // The fixed products go first, in the order their cameras are listed; each
     // takes one matching entry out of the list.
@@ -46,6 +43,15 @@ void QcapEngine::enumUsbDevices()
     }
     for (const QString &entry : qAsConst(remaining))
         emit enumUsbDevicesReply(entry, QVariant(int(0)));
+}
+
+QStringList QcapEngine::listedHardwareIds()
+{
+    QStringList hardwareIds;
+    const QList<CameraEntry> cameras = availableCameras();
+    for (const CameraEntry &camera : cameras)
+        hardwareIds.append(hardwareIdFromPath(camera.deviceName.toUpper()));
+    return hardwareIds;
 }
 
 QString QcapEngine::cameraDescription(const QString &text)
