@@ -18,6 +18,9 @@ Button {
 
     text: "Button"
     hoverEnabled: true
+    // The label uses the whole button, so a tab's text is not cut short by padding.
+    padding: 0
+    horizontalPadding: 0
 
     contentItem: Text {
         text: control.text
