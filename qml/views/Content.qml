@@ -111,9 +111,14 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                 }
 
+                // Buttons and tabs take the keyboard when clicked; a row click gives it
+                // back to the list so the arrow keys keep moving the selection.
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: deviceListView.currentIndex = index
+                    onClicked: {
+                        deviceListView.currentIndex = index
+                        deviceListView.forceActiveFocus()
+                    }
                 }
             }
 

@@ -143,6 +143,32 @@ Item {
             compare(MainStore.selectDeviceId, 1)
         }
 
+        // A click on a tab or the search button takes the keyboard; a click on a row
+        // hands it back to the list, so the arrow keys move the selection again.
+        function test_rowClickGivesArrowKeysBackToList() {
+            scene.addDevice()
+            scene.addDevice()
+            scene.addDevice()
+            var list = item("deviceListView")
+            tryCompare(list, "currentIndex", 0)
+            mouseClick(item("tab1"))
+            verify(!list.activeFocus, "the tab took the keyboard")
+            mouseClick(list, 20, 24 + 12)
+            compare(list.currentIndex, 1)
+            verify(list.activeFocus)
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 2)
+            compare(MainStore.selectDeviceId, 2)
+        }
+
+        function test_tabLabelsShownWhole() {
+            for (var i = 0; i < 4; ++i) {
+                var label = item("tab" + i).contentItem
+                compare(label.truncated, false, label.text)
+                compare(label.width, 100, label.text)
+            }
+        }
+
         function test_tabClickShowsPage() {
             stopBusyIndicatorWithRow()
             mouseClick(item("tab2"))
