@@ -29,7 +29,7 @@ void QcapEngine::enumUsbDevices()
     // The fixed products go first, in the order their cameras are listed; each
     // takes one matching entry out of the list.
     QStringList remaining = hardwareIds;
-    for (const QString &entry : qAsConst(hardwareIds)) {
+    for (const QString &entry : hardwareIds) {
         const QString description = cameraDescription(devicePathFragment(entry));
         for (const FixedProduct &product : fixedProducts) {
             if (description != product.description)
