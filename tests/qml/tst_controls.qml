@@ -55,6 +55,15 @@ Item {
     }
 
     Component {
+        id: unpaddedSliderComponent
+        CustomSlider {
+            width: 200
+            height: 20
+            padding: 0
+        }
+    }
+
+    Component {
         id: checkBoxComponent
         CustomCheckBox {}
     }
@@ -218,22 +227,24 @@ Item {
             compare(String(findByName(button, "iconOverlay").color), "#30ffffff")
         }
 
+        // On a 200 wide groove the 14 wide handle travels 186: the filled part ends
+        // under the handle's centre, and is empty at the minimum.
         function test_sliderFilledPart_data() {
             return [
-                { tag: "minimum", value: 0 },
-                { tag: "middle", value: 50 },
-                { tag: "maximum", value: 100 },
+                { tag: "minimum", value: 0, handleX: 0, filled: 0 },
+                { tag: "one step", value: 1, handleX: 1.86, filled: 8.86 },
+                { tag: "middle", value: 50, handleX: 93, filled: 100 },
+                { tag: "maximum", value: 100, handleX: 186, filled: 193 },
             ]
         }
 
         function test_sliderFilledPart(data) {
-            var slider = createTemporaryObject(sliderComponent, root, { value: data.value })
-            var filled = findByName(slider.background, "filledPart")
-            var expected = data.value === 0 ? 0 : slider.handle.x + slider.handle.width / 2
-            compare(filled.width, expected)
+            var slider = createTemporaryObject(unpaddedSliderComponent, root, { value: data.value })
             compare(slider.handle.width, 14)
-            fuzzyCompare(slider.handle.x,
-                         slider.leftPadding + data.value / 100 * (slider.availableWidth - 14), 0.01)
+            compare(slider.handle.height, 14)
+            fuzzyCompare(slider.handle.x, data.handleX, 0.01)
+            fuzzyCompare(slider.handle.y, 3, 0.01)
+            fuzzyCompare(findByName(slider.background, "filledPart").width, data.filled, 0.01)
         }
 
         function test_sliderSnapsToSteps() {
