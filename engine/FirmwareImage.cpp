@@ -11,6 +11,8 @@ const char descriptorMarker[] = {'\x00', '\x00', '\x1C', '\x03'};
 constexpr int descriptorMarkerSize = 4;
 constexpr int serialCharacters = 13;
 constexpr qint64 wordSize = 4;
+// The checksum word fills the last four bytes of the image.
+constexpr int checksumSize = 4;
 // The first section header follows the four-byte image header.
 constexpr qint64 firstSectionOffset = 4;
 
@@ -69,8 +71,10 @@ bool stampSerial(QByteArray &image, const QString &serialText)
 
     quint32 sum = 0;
     sectionChecksum(image, sum);
-    if (sum != 0)
-        qToLittleEndian<quint32>(sum, image.data() + size - wordSize);
+    if (sum != 0) {
+        for (int byte = 0; byte < checksumSize; ++byte)
+            image[size - checksumSize + byte] = char(sum >> (8 * byte));
+    }
     return true;
 }
 
