@@ -40,6 +40,9 @@ Rectangle {
         font.family: page.fontFamily
         font.pixelSize: 14
         selectByMouse: true
+        // Shows the file UPDATE will use; only the file dialog chooses it, so typed
+        // text must not make the field show another path.
+        readOnly: true
         background: Rectangle {
             color: "white"
             border.width: 2

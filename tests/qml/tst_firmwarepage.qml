@@ -231,6 +231,8 @@ Item {
             compare(message.visible, true)
         }
 
+        // The field always shows the file that UPDATE will use: typing neither changes
+        // the chosen path nor makes the field show another one.
         function test_typingDoesNotChangeChosenPath() {
             chooseFile("C:/fw/a.img")
             var field = item("imgFileTextField")
@@ -239,6 +241,16 @@ Item {
             keyClick(Qt.Key_X)
             compare(MainStore.imageFilePath, "C:/fw/a.img")
             compare(spy.ofType("setImageFilePath").length, 1)
+            compare(field.text, "C:/fw/a.img")
+            chooseFile("C:/fw/a.img")
+            compare(field.text, "C:/fw/a.img")
+        }
+
+        function test_pathCanBeSelectedWithTheMouse() {
+            chooseFile("C:/fw/a.img")
+            var field = item("imgFileTextField")
+            mouseDrag(field, 2, field.height / 2, field.width - 4, 0)
+            compare(field.selectedText, "C:/fw/a.img")
         }
 
         function test_fileDialogSettings() {
