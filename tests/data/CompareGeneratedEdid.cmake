@@ -1,0 +1,22 @@
+# Runs the EDID generator into a scratch folder and fails unless it reproduces
+# the committed files exactly: -DPYTHON=... -DGENERATOR=... -DEDID_DIR=... -DSCRATCH=...
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${PYTHON} ${GENERATOR} ${SCRATCH} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the generator failed: ${result}")
+endif()
+file(GLOB generated RELATIVE ${SCRATCH} ${SCRATCH}/*.bin)
+file(GLOB committed RELATIVE ${EDID_DIR} ${EDID_DIR}/*.bin)
+list(SORT generated)
+list(SORT committed)
+if(NOT generated STREQUAL committed)
+    message(FATAL_ERROR "generated files ${generated} differ from committed files ${committed}")
+endif()
+foreach(name IN LISTS generated)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${name} ${EDID_DIR}/${name}
+        RESULT_VARIABLE different)
+    if(different)
+        message(FATAL_ERROR "${name} differs from what the generator writes")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${SCRATCH})
