@@ -41,10 +41,12 @@ QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNum
 
 QcapDevice::~QcapDevice()
 {
+    // Stop the worker thread first: a progress poll running there must not use
+    // the handle while it is being destroyed, and no slot may run while the
+    // members go away.
+    stopWorkerThread();
     if (m_handle)
         QCAP_DESTROY(m_handle);
-    // No slot of this device may run while its members are being destroyed.
-    stopWorkerThread();
 }
 
 void QcapDevice::fillIdentityCache()
