@@ -1,6 +1,7 @@
 // A root scene that does not load ends the program with -1, after the
 // framework has logged why, and before any engine exists.
 #include "ProgramSandbox.h"
+#include "VirtualDisplay.h"
 
 #include <QtTest>
 
@@ -10,10 +11,14 @@ class BrokenSceneTest : public QObject
 
 private slots:
     void endsWithMinusOneWithoutAnEngine();
+
+private:
+    VirtualDisplay m_display;
 };
 
 void BrokenSceneTest::endsWithMinusOneWithoutAnEngine()
 {
+    QVERIFY(m_display.isRunning());
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
     const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));

@@ -3,6 +3,7 @@
 // list and naming the file in the log), and closing the window ends it with 0
 // after the devices were released.
 #include "ProgramSandbox.h"
+#include "VirtualDisplay.h"
 #include "X11Windows.h"
 
 #include <QtTest>
@@ -24,9 +25,20 @@ class ProgramRunTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void runsOnItsWorldAndEndsWithZeroWhenClosed_data();
     void runsOnItsWorldAndEndsWithZeroWhenClosed();
+
+private:
+    VirtualDisplay m_display;
+    X11Windows m_x11;
 };
+
+void ProgramRunTest::initTestCase()
+{
+    QVERIFY(m_display.isRunning());
+    QVERIFY(m_x11.isOpen());
+}
 
 void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed_data()
 {
@@ -53,8 +65,6 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
     QFETCH(int, openedDevices);
     QFETCH(bool, worldRefused);
 
-    X11Windows x11;
-    QVERIFY(x11.isOpen());
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
     const QString worldPath = sandbox.filePath(QStringLiteral("world.json"));
@@ -69,7 +79,7 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
 
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
-    QVERIFY2(x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
+    QVERIFY2(m_x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
              qPrintable(program->output()));
     QVERIFY2(program->waitForExit(), qPrintable(program->output()));
     QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);

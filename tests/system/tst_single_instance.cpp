@@ -2,6 +2,7 @@
 // brings the running window back, and a start after the first one has gone
 // (also after it was killed) runs normally.
 #include "ProgramSandbox.h"
+#include "VirtualDisplay.h"
 #include "X11Windows.h"
 
 #include <QtTest>
@@ -19,6 +20,7 @@ class SingleInstanceTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void simultaneousStartsLetExactlyOneRun_data();
     void simultaneousStartsLetExactlyOneRun();
     void laterStartRestoresTheRunningWindow();
@@ -28,8 +30,15 @@ private slots:
 private:
     void closeAndExpectZero(RunningProgram &program);
 
+    VirtualDisplay m_display;
     X11Windows m_x11;
 };
+
+void SingleInstanceTest::initTestCase()
+{
+    QVERIFY(m_display.isRunning());
+    QVERIFY(m_x11.isOpen());
+}
 
 void SingleInstanceTest::closeAndExpectZero(RunningProgram &program)
 {
@@ -50,7 +59,6 @@ void SingleInstanceTest::simultaneousStartsLetExactlyOneRun_data()
 void SingleInstanceTest::simultaneousStartsLetExactlyOneRun()
 {
     QFETCH(int, starts);
-    QVERIFY(m_x11.isOpen());
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
 
