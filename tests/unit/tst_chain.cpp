@@ -102,13 +102,13 @@ void TestChain::init()
     qcapsim::clear();
     m_worldIds.clear();
     for (const WorldDevice &device : worldDevices) {
-        qcapsim::DeviceSpec spec = testsupport::deviceSpec(QString::fromLatin1(device.hardwareId),
+        qcapsim::DeviceSetup setup = testsupport::deviceSetup(QString::fromLatin1(device.hardwareId),
                                                            QString::fromLatin1(device.description));
-        spec.failOpen = device.failOpen;
-        spec.properties[251] = device.volumeLevel;
-        spec.properties[10] = device.transferPipe;
-        spec.properties[255] = device.audioInput;
-        m_worldIds.append(qcapsim::attach(spec));
+        setup.failOpen = device.failOpen;
+        setup.properties[251] = device.volumeLevel;
+        setup.properties[10] = device.transferPipe;
+        setup.properties[255] = device.audioInput;
+        m_worldIds.append(qcapsim::attach(setup));
     }
 
     m_fixture = std::make_unique<testsupport::EngineFixture>();

@@ -152,10 +152,10 @@ void TestDevice::announcesTheIdentityReadFromTheDevice()
     QFETCH(QString, fwVer);
     QFETCH(QString, serialNumber);
 
-    qcapsim::DeviceSpec spec = deviceSpec(hdId, QStringLiteral("Vexon HD+"));
-    spec.firmwareVersion = firmware;
-    spec.serial = serial;
-    qcapsim::attach(spec);
+    qcapsim::DeviceSetup setup = deviceSetup(hdId, QStringLiteral("Vexon HD+"));
+    setup.firmwareVersion = firmware;
+    setup.serial = serial;
+    qcapsim::attach(setup);
 
     m_fixture->recorder().emitAction("createDevice", {0, requestedId, model, 0});
     QVERIFY(m_fixture->recorder().waitForActions(QStringLiteral("createDeviceResult"), 1));
@@ -191,9 +191,9 @@ void TestDevice::identityIsReadOnceForKnownModels()
     QFETCH(QStringList, whileOpening);
     QFETCH(QStringList, whileAnnouncing);
 
-    qcapsim::DeviceSpec spec = deviceSpec(hdId, QStringLiteral("Vexon HD+"));
-    spec.modelName = modelName;
-    qcapsim::attach(spec);
+    qcapsim::DeviceSetup setup = deviceSetup(hdId, QStringLiteral("Vexon HD+"));
+    setup.modelName = modelName;
+    qcapsim::attach(setup);
 
     m_fixture->recorder().emitAction("createDevice", {0, hdId, modelName, 0});
     QVERIFY(m_fixture->recorder().waitForActions(QStringLiteral("createDeviceResult"), 1));
@@ -227,7 +227,7 @@ void TestDevice::choosesTheCaptureDevicesBeforeOpening()
     QFETCH(QString, description);
     QFETCH(QByteArray, names);
 
-    qcapsim::attach(deviceSpec(hdId, description));
+    qcapsim::attach(deviceSetup(hdId, description));
     m_fixture->recorder().emitAction("createDevice", {0, hdId, model, 0});
     m_fixture->settle();
 
@@ -241,8 +241,8 @@ void TestDevice::choosesTheCaptureDevicesBeforeOpening()
 
 void TestDevice::echoesFollowTheResultInOrder()
 {
-    qcapsim::attach(deviceSpec(hdId, QStringLiteral("Vexon HD+")));
-    qcapsim::attach(deviceSpec(sdiId, QStringLiteral("Vexon SDI+")));
+    qcapsim::attach(deviceSetup(hdId, QStringLiteral("Vexon HD+")));
+    qcapsim::attach(deviceSetup(sdiId, QStringLiteral("Vexon SDI+")));
     QCOMPARE(m_fixture->openReportedDevices(), 2);
 
     QStringList expected;
@@ -267,11 +267,11 @@ void TestDevice::echoesFollowTheResultInOrder()
 
 void TestDevice::failedOpenKeepsLaterIdsOnTheirDevices()
 {
-    const int first = qcapsim::attach(deviceSpec(hdId, QStringLiteral("Vexon HD+")));
-    qcapsim::DeviceSpec broken = deviceSpec(sdiId, QStringLiteral("Vexon SDI+"));
+    const int first = qcapsim::attach(deviceSetup(hdId, QStringLiteral("Vexon HD+")));
+    qcapsim::DeviceSetup broken = deviceSetup(sdiId, QStringLiteral("Vexon SDI+"));
     broken.failOpen = true;
     const int failing = qcapsim::attach(broken);
-    const int third = qcapsim::attach(deviceSpec(hdId, QStringLiteral("Vexon HD+")));
+    const int third = qcapsim::attach(deviceSetup(hdId, QStringLiteral("Vexon HD+")));
     Q_UNUSED(failing)
 
     QCOMPARE(m_fixture->openReportedDevices(), 3);

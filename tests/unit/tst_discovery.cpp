@@ -122,7 +122,7 @@ void TestDiscovery::repliesOrder()
     QFETCH(QStringList, replies);
 
     for (const Camera &camera : cameras)
-        qcapsim::attach(deviceSpec(camera.hardwareId, camera.description, camera.devicePath));
+        qcapsim::attach(deviceSetup(camera.hardwareId, camera.description, camera.devicePath));
 
     m_fixture->recorder().emitAction("enumUsbDevicesQuery");
     m_fixture->settle();
@@ -139,8 +139,8 @@ void TestDiscovery::repliesOrder()
 
 void TestDiscovery::deviceNumberIsTheIntegerZero()
 {
-    qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
-    qcapsim::attach(deviceSpec(QStringLiteral("046D0825"), QStringLiteral("Webcam")));
+    qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    qcapsim::attach(deviceSetup(QStringLiteral("046D0825"), QStringLiteral("Webcam")));
     QSignalSpy replies(&m_fixture->engine(), &QcapEngine::enumUsbDevicesReply);
 
     m_fixture->recorder().emitAction("enumUsbDevicesQuery");
@@ -156,11 +156,11 @@ void TestDiscovery::deviceNumberIsTheIntegerZero()
 
 void TestDiscovery::bootLoaderDevicesAreNotListed()
 {
-    qcapsim::DeviceSpec stuck =
-        deviceSpec(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"));
+    qcapsim::DeviceSetup stuck =
+        deviceSetup(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"));
     stuck.bootLoader = true;
     qcapsim::attach(stuck);
-    qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
 
     m_fixture->recorder().emitAction("enumUsbDevicesQuery");
     m_fixture->settle();

@@ -112,10 +112,10 @@ private:
 void TestEdid::init()
 {
     qcapsim::clear();
-    qcapsim::DeviceSpec spec;
-    spec.lockOnOpen = false;
-    spec.edidSlots = {patternBlock(1), patternBlock(2), patternBlock(3), patternBlock(4)};
-    m_worldDevice = qcapsim::attach(spec);
+    qcapsim::DeviceSetup setup;
+    setup.lockOnOpen = false;
+    setup.edidSlots = {patternBlock(1), patternBlock(2), patternBlock(3), patternBlock(4)};
+    m_worldDevice = qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, deviceModel, 0);
     QVERIFY(m_device->isOpen());
     qcapsim::clearJournal();

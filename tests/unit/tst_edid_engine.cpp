@@ -89,11 +89,11 @@ void TestEdidEngine::initTestCase()
 void TestEdidEngine::openOneDevice(const QByteArray &edidSlot1)
 {
     qcapsim::clear();
-    qcapsim::DeviceSpec spec =
-        testsupport::deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
+    qcapsim::DeviceSetup setup =
+        testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
     if (!edidSlot1.isEmpty())
-        spec.edidSlots = {edidSlot1};
-    qcapsim::attach(spec);
+        setup.edidSlots = {edidSlot1};
+    qcapsim::attach(setup);
     m_fixture = std::make_unique<testsupport::EngineFixture>();
     QCOMPARE(m_fixture->openReportedDevices(), 1);
 }

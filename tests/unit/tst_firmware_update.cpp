@@ -116,9 +116,9 @@ private:
 QcapDevice &TestFirmwareUpdate::openDevice()
 {
     qcapsim::clear();
-    qcapsim::DeviceSpec spec;
-    spec.lockOnOpen = false;
-    qcapsim::attach(spec);
+    qcapsim::DeviceSetup setup;
+    setup.lockOnOpen = false;
+    qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, QStringLiteral("RX5120 USB"), 0);
     if (!m_device->isOpen())
         qFatal("the simulated device did not open");
@@ -355,7 +355,7 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
     QVERIFY(m_dir.isValid());
     qcapsim::clear();
     qcapsim::attach(
-        testsupport::deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+        testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
     testsupport::EngineFixture fixture;
     QCOMPARE(fixture.openReportedDevices(), 1);
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);

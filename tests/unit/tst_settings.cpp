@@ -92,19 +92,19 @@ private slots:
     void engineDropsRequestsWithoutDevice();
 
 private:
-    // Opens the one device of a fresh world described by spec.
-    QcapDevice &openDevice(qcapsim::DeviceSpec spec, const QString &model = propertyModel);
+    // Opens the one device of a fresh world described by setup.
+    QcapDevice &openDevice(qcapsim::DeviceSetup setup, const QString &model = propertyModel);
 
     int m_worldDevice = -1;
     std::unique_ptr<QcapDevice> m_device;
 };
 
-QcapDevice &TestSettings::openDevice(qcapsim::DeviceSpec spec, const QString &model)
+QcapDevice &TestSettings::openDevice(qcapsim::DeviceSetup setup, const QString &model)
 {
     qcapsim::clear();
-    spec.lockOnOpen = false;
-    spec.modelName = model;
-    m_worldDevice = qcapsim::attach(spec);
+    setup.lockOnOpen = false;
+    setup.modelName = model;
+    m_worldDevice = qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, model, 0);
     if (!m_device->isOpen())
         qFatal("the simulated device did not open");
@@ -211,9 +211,9 @@ void TestSettings::audioInputPath()
 {
     QFETCH(QString, model);
     QFETCH(bool, byProperty);
-    qcapsim::DeviceSpec spec;
-    spec.properties[255] = 3;
-    QcapDevice &device = openDevice(spec, model);
+    qcapsim::DeviceSetup setup;
+    setup.properties[255] = 3;
+    QcapDevice &device = openDevice(setup, model);
 
     const uint32_t read = device.readAudioInput();
     device.writeAudioInput(4);
@@ -244,9 +244,9 @@ void TestSettings::audioVolumeReadOut()
 {
     QFETCH(uint, level);
     QFETCH(int, volume);
-    qcapsim::DeviceSpec spec;
-    spec.properties[251] = level;
-    QcapDevice &device = openDevice(spec);
+    qcapsim::DeviceSetup setup;
+    setup.properties[251] = level;
+    QcapDevice &device = openDevice(setup);
 
     QCOMPARE(device.readAudioVolume(), volume);
     device.writeAudioVolume(volume);
@@ -275,10 +275,10 @@ void TestSettings::transferPipeReadOut()
     QFETCH(uint, stored);
     QFETCH(uint, pipe);
     QFETCH(bool, asked);
-    qcapsim::DeviceSpec spec;
-    spec.hardwareId = hardwareId;
-    spec.properties[10] = stored;
-    QcapDevice &device = openDevice(spec);
+    qcapsim::DeviceSetup setup;
+    setup.hardwareId = hardwareId;
+    setup.properties[10] = stored;
+    QcapDevice &device = openDevice(setup);
     QCOMPARE(device.hardwareId(), hardwareId);
     qcapsim::clearJournal();
 
@@ -381,10 +381,10 @@ void TestSettings::fixedResolutionReadOut()
     QFETCH(uint, switchValue);
     QFETCH(QByteArray, stored);
     QFETCH(bool, enable);
-    qcapsim::DeviceSpec spec;
-    spec.properties[215] = switchValue;
-    spec.buffers[233] = stored;
-    QcapDevice &device = openDevice(spec);
+    qcapsim::DeviceSetup setup;
+    setup.properties[215] = switchValue;
+    setup.buffers[233] = stored;
+    QcapDevice &device = openDevice(setup);
 
     const FixedResolution resolution = device.readFixedResolution();
 
@@ -400,11 +400,11 @@ void TestSettings::fixedResolutionReadOut()
 
 void TestSettings::zeroAnswersReadAsDefaults()
 {
-    qcapsim::DeviceSpec spec;
+    qcapsim::DeviceSetup setup;
     for (uint32_t property : {10u, 215u, 251u, 255u})
-        spec.properties[property] = 0;
-    spec.buffers[233] = QByteArray();
-    QcapDevice &device = openDevice(spec);
+        setup.properties[property] = 0;
+    setup.buffers[233] = QByteArray();
+    QcapDevice &device = openDevice(setup);
 
     QCOMPARE(device.readAudioInput(), 0u);
     QCOMPARE(device.readAudioVolume(), 0);
@@ -445,7 +445,7 @@ void TestSettings::engineSlotsConvertValues()
     QFETCH(QVariantList, values);
     QFETCH(QList<qlonglong>, stored);
     qcapsim::clear();
-    qcapsim::attach(testsupport::deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon")));
+    qcapsim::attach(testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon")));
     testsupport::EngineFixture fixture;
     QCOMPARE(fixture.openReportedDevices(), 1);
     qcapsim::clearJournal();
@@ -486,7 +486,7 @@ void TestSettings::engineDropsRequestsWithoutDevice()
     QFETCH(QVariantList, args);
     QFETCH(bool, reachesDevice);
     qcapsim::clear();
-    qcapsim::attach(testsupport::deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon")));
+    qcapsim::attach(testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon")));
     testsupport::EngineFixture fixture;
     QCOMPARE(fixture.openReportedDevices(), 1);
     qcapsim::clearJournal();

@@ -192,7 +192,7 @@ void TestSignal::colourSpaceTable()
 void TestSignal::recordTakesTheColourSpaceFromTheLibrary()
 {
     const int world =
-        qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+        qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
     QcapDevice device(0, QStringLiteral("RX5120 USB"), 0);
     QVERIFY(device.isOpen());
     QVERIFY(isInitial(device.currentInputFormat()));
@@ -214,7 +214,7 @@ void TestSignal::recordTakesTheColourSpaceFromTheLibrary()
 void TestSignal::recordIsNeverSeenHalfWritten()
 {
     const int world =
-        qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+        qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
     QcapDevice device(0, QStringLiteral("RX5120 USB"), 0);
     QVERIFY(device.isOpen());
 
@@ -260,9 +260,9 @@ void TestSignal::eventsReachOnlyTheirOwnRow()
     QFETCH(QString, event);
     QFETCH(QString, text);
 
-    qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
     const int second =
-        qcapsim::attach(deviceSpec(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+")));
+        qcapsim::attach(deviceSetup(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+")));
     QCOMPARE(m_fixture->openReportedDevices(), 2);
     m_fixture->recorder().clear();
 
@@ -298,12 +298,12 @@ void TestSignal::statusForAnIdWithoutDeviceChangesNothing()
     QFETCH(bool, searchAgain);
     QFETCH(int, id);
 
-    qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
-    qcapsim::DeviceSpec broken =
-        deviceSpec(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"));
+    qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    qcapsim::DeviceSetup broken =
+        deviceSetup(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"));
     broken.failOpen = true;
     qcapsim::attach(broken);
-    qcapsim::attach(deviceSpec(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
     QCOMPARE(m_fixture->openReportedDevices(), 3);
     if (searchAgain) {
         m_fixture->recorder().emitAction("enumUsbDevicesQuery");

@@ -247,7 +247,7 @@ private slots:
         qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
         qcapsim::reset();
 
-        const QList<qcapsim::DeviceSpec> devices = qcapsim::attachedDeviceSpecs();
+        const QList<qcapsim::DeviceSetup> devices = qcapsim::attachedDeviceSpecs();
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[0].hardwareId, QStringLiteral("7E3DF57A"));
         QCOMPARE(devices[0].firmwareVersion, 0x000A0B0Cu);
@@ -385,9 +385,9 @@ private slots:
         QFETCH(uint, number);
         QFETCH(QByteArray, serial);
         qcapsim::clear();
-        const auto spec = [](const char *serialText, const char *model, bool failOpen,
+        const auto setup = [](const char *serialText, const char *model, bool failOpen,
                              bool bootLoader) {
-            qcapsim::DeviceSpec device;
+            qcapsim::DeviceSetup device;
             device.serial = serialText;
             device.modelName = QString::fromLatin1(model);
             device.failOpen = failOpen;
@@ -395,11 +395,11 @@ private slots:
             device.lockOnOpen = false;
             return device;
         };
-        qcapsim::attach(spec("A1", Model, false, false));
-        qcapsim::attach(spec("B", "MQ2740 USB", false, false));
-        qcapsim::attach(spec("A2", Model, true, false));
-        qcapsim::attach(spec("A3", Model, false, true));
-        qcapsim::attach(spec("A4", Model, false, false));
+        qcapsim::attach(setup("A1", Model, false, false));
+        qcapsim::attach(setup("B", "MQ2740 USB", false, false));
+        qcapsim::attach(setup("A2", Model, true, false));
+        qcapsim::attach(setup("A3", Model, false, true));
+        qcapsim::attach(setup("A4", Model, false, false));
 
         void *const untouched = reinterpret_cast<void *>(0x5a5a);
         void *handle = untouched;
@@ -602,10 +602,10 @@ private slots:
 
     void destroyWaitsForARunningCallback()
     {
-        qcapsim::DeviceSpec spec;
-        spec.lockOnOpen = false;
+        qcapsim::DeviceSetup setup;
+        setup.lockOnOpen = false;
         qcapsim::clear();
-        const int device = qcapsim::attach(spec);
+        const int device = qcapsim::attach(setup);
         void *handle = open(0);
         QVERIFY(handle);
 
@@ -733,9 +733,9 @@ private slots:
     void recoveryBringsTheBootLoaderDeviceBack()
     {
         qcapsim::clear();
-        qcapsim::DeviceSpec spec;
-        spec.bootLoader = true;
-        qcapsim::attach(spec);
+        qcapsim::DeviceSetup setup;
+        setup.bootLoader = true;
+        qcapsim::attach(setup);
         QVERIFY(availableCameras().isEmpty());
         QVERIFY(!open(0));
 

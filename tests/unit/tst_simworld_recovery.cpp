@@ -54,7 +54,7 @@ private slots:
 
     void recoveryLibraryBringsTheBootLoaderDeviceBack()
     {
-        qcapsim::DeviceSpec stuck;
+        qcapsim::DeviceSetup stuck;
         stuck.bootLoader = true;
         const int device = qcapsim::attach(stuck);
         QVERIFY(availableCameras().isEmpty());

@@ -53,43 +53,43 @@ void sealEdidBlock(QByteArray &edid, int offset)
 
 } // namespace
 
-QList<DeviceSpec> defaultWorld()
+QList<DeviceSetup> defaultWorld()
 {
-    DeviceSpec hdmi;
+    DeviceSetup hdmi;
     hdmi.hardwareId = QStringLiteral("4F195300");
     hdmi.description = QStringLiteral("Vexon HD+");
     hdmi.serial = QByteArrayLiteral("VXH2207000123");
-    DeviceSpec sdi;
+    DeviceSetup sdi;
     sdi.hardwareId = QStringLiteral("4F195301");
     sdi.description = QStringLiteral("Vexon SDI+");
     sdi.serial = QByteArrayLiteral("VXS2207000456");
     return {hdmi, sdi};
 }
 
-void completeDeviceSpec(DeviceSpec &spec, int worldId)
+void completeDeviceSpec(DeviceSetup &setup, int worldId)
 {
-    if (spec.devicePath.isEmpty())
-        spec.devicePath = devicePathFor(spec.hardwareId, worldId);
+    if (setup.devicePath.isEmpty())
+        setup.devicePath = devicePathFor(setup.hardwareId, worldId);
     const QMap<uint32_t, uint32_t> plainDefaults = {
-        {FirmwareVersionProperty, spec.firmwareVersion},
+        {FirmwareVersionProperty, setup.firmwareVersion},
         {TransferPipeProperty, 1},
         {FixedResolutionSwitchProperty, 0},
         {AudioVolumeProperty, 77},
         {AudioInputProperty, 0},
     };
     for (auto it = plainDefaults.cbegin(); it != plainDefaults.cend(); ++it)
-        if (!spec.properties.contains(it.key()))
-            spec.properties.insert(it.key(), it.value());
+        if (!setup.properties.contains(it.key()))
+            setup.properties.insert(it.key(), it.value());
     const QMap<uint32_t, QByteArray> bufferDefaults = {
-        {HardwarePathProperty, hardwarePathFor(spec.hardwareId)},
-        {SerialTextProperty, spec.serial},
+        {HardwarePathProperty, hardwarePathFor(setup.hardwareId)},
+        {SerialTextProperty, setup.serial},
         {FixedResolutionRecordProperty, littleEndianRecord({1920, 1080, 60})},
     };
     for (auto it = bufferDefaults.cbegin(); it != bufferDefaults.cend(); ++it)
-        if (!spec.buffers.contains(it.key()))
-            spec.buffers.insert(it.key(), it.value());
-    spec.edidSlots.resize(EdidSlotCount);
-    for (QByteArray &slot : spec.edidSlots) {
+        if (!setup.buffers.contains(it.key()))
+            setup.buffers.insert(it.key(), it.value());
+    setup.edidSlots.resize(EdidSlotCount);
+    for (QByteArray &slot : setup.edidSlots) {
         if (slot.isEmpty())
             slot = genericEdid();
         slot = slot.leftJustified(EdidBlockSize, '\0', true);

@@ -9,29 +9,29 @@ namespace {
 constexpr uint32_t FirmwareUpdateStep = 10; // ten steps of 100 ms: about a second
 }
 
-SimDevice::SimDevice(DeviceSpec spec, int worldId) : spec_(std::move(spec))
+SimDevice::SimDevice(DeviceSetup setup, int worldId) : setup_(std::move(setup))
 {
-    completeDeviceSpec(spec_, worldId);
+    completeDeviceSpec(setup_, worldId);
 }
 
-DeviceSpec SimDevice::spec() const
+DeviceSetup SimDevice::setup() const
 {
-    DeviceSpec spec = spec_;
-    spec.firmwareVersion = rawProperty(FirmwareVersionProperty);
-    spec.serial = rawBuffer(SerialTextProperty);
-    return spec;
+    DeviceSetup setup = setup_;
+    setup.firmwareVersion = rawProperty(FirmwareVersionProperty);
+    setup.serial = rawBuffer(SerialTextProperty);
+    return setup;
 }
 
 bool SimDevice::opensAs(const QByteArray &modelName) const
 {
-    return spec_.modelName.toLocal8Bit() == modelName;
+    return setup_.modelName.toLocal8Bit() == modelName;
 }
 
 QByteArray SimDevice::edidSlot(int slot) const
 {
-    if (slot < 1 || slot > spec_.edidSlots.size())
+    if (slot < 1 || slot > setup_.edidSlots.size())
         return {};
-    return spec_.edidSlots[slot - 1];
+    return setup_.edidSlots[slot - 1];
 }
 
 int SimDevice::selectedEdidSlot() const
@@ -51,7 +51,7 @@ bool SimDevice::setProperty(uint32_t property, uint32_t value)
     if (property == UsbNameCommitProperty && value == 1) {
         const QByteArray name = rawBuffer(UsbVideoNameProperty);
         if (!name.isEmpty())
-            spec_.description = QString::fromLocal8Bit(name);
+            setup_.description = QString::fromLocal8Bit(name);
     }
     return false;
 }
@@ -67,9 +67,9 @@ bool SimDevice::setBuffer(uint32_t property, const QByteArray &bytes)
 {
     if (property == EdidBlockProperty) {
         const int slot = selectedEdidSlot();
-        if (bytes.size() != EdidBlockSize || slot < 1 || slot > spec_.edidSlots.size())
+        if (bytes.size() != EdidBlockSize || slot < 1 || slot > setup_.edidSlots.size())
             return false;
-        spec_.edidSlots[slot - 1] = bytes;
+        setup_.edidSlots[slot - 1] = bytes;
         return true;
     }
     setRawBuffer(property, bytes);

@@ -9,19 +9,19 @@ namespace qcapsim {
 class SimDevice
 {
 public:
-    SimDevice(DeviceSpec spec, int worldId);
+    SimDevice(DeviceSetup setup, int worldId);
 
-    // The device as a spec, identity fields read back from its properties.
-    DeviceSpec spec() const;
+    // The device as a setup, identity fields read back from its properties.
+    DeviceSetup setup() const;
     bool opensAs(const QByteArray &modelName) const;
 
     // Raw property store, as tests set and read it.
-    uint32_t rawProperty(uint32_t property) const { return spec_.properties.value(property); }
-    void setRawProperty(uint32_t property, uint32_t value) { spec_.properties[property] = value; }
-    QByteArray rawBuffer(uint32_t property) const { return spec_.buffers.value(property); }
+    uint32_t rawProperty(uint32_t property) const { return setup_.properties.value(property); }
+    void setRawProperty(uint32_t property, uint32_t value) { setup_.properties[property] = value; }
+    QByteArray rawBuffer(uint32_t property) const { return setup_.buffers.value(property); }
     void setRawBuffer(uint32_t property, const QByteArray &bytes)
     {
-        spec_.buffers[property] = bytes;
+        setup_.buffers[property] = bytes;
     }
     QByteArray edidSlot(int slot) const; // empty for a slot outside 1..4
 
@@ -38,21 +38,21 @@ public:
 
     uint32_t audioInput() const { return audioInput_; }
     void setAudioInput(uint32_t input) { audioInput_ = input; }
-    InputFormat input() const { return spec_.input; }
-    void setInput(const InputFormat &format) { spec_.input = format; }
+    InputFormat input() const { return setup_.input; }
+    void setInput(const InputFormat &format) { setup_.input = format; }
 
-    bool failsToOpen() const { return spec_.failOpen; }
-    void setFailOpen(bool fail) { spec_.failOpen = fail; }
-    bool inBootLoader() const { return spec_.bootLoader; }
-    void setBootLoader(bool bootLoader) { spec_.bootLoader = bootLoader; }
-    bool locksOnOpen() const { return spec_.lockOnOpen; }
-    QString devicePath() const { return spec_.devicePath; }
-    QString hardwareId() const { return spec_.hardwareId; }
+    bool failsToOpen() const { return setup_.failOpen; }
+    void setFailOpen(bool fail) { setup_.failOpen = fail; }
+    bool inBootLoader() const { return setup_.bootLoader; }
+    void setBootLoader(bool bootLoader) { setup_.bootLoader = bootLoader; }
+    bool locksOnOpen() const { return setup_.lockOnOpen; }
+    QString devicePath() const { return setup_.devicePath; }
+    QString hardwareId() const { return setup_.hardwareId; }
 
 private:
     int selectedEdidSlot() const;
 
-    DeviceSpec spec_;
+    DeviceSetup setup_;
     uint32_t audioInput_ = 0; // the library's own audio input, apart from property 255
     int updateSerial_ = 0;    // tells the steps of an old update from those of a new one
 };

@@ -50,18 +50,18 @@ void World::loadFromEnvironmentLocked()
 {
     const QString path = qEnvironmentVariable("VEXON_SIM_WORLD");
     if (path.isEmpty()) {
-        for (const DeviceSpec &spec : defaultWorld())
-            attachLocked(spec);
+        for (const DeviceSetup &setup : defaultWorld())
+            attachLocked(setup);
         return;
     }
     QString error;
-    QList<DeviceSpec> specs;
-    if (!readWorldFile(path, &specs, &error)) {
+    QList<DeviceSetup> setups;
+    if (!readWorldFile(path, &setups, &error)) {
         qCCritical(lcSim).noquote() << error;
         return;
     }
-    for (const DeviceSpec &spec : specs)
-        attachLocked(spec);
+    for (const DeviceSetup &setup : setups)
+        attachLocked(setup);
 }
 
 void World::reset()
@@ -77,25 +77,25 @@ void World::clear()
     resetLocked();
 }
 
-void World::replace(const QList<DeviceSpec> &specs)
+void World::replace(const QList<DeviceSetup> &setups)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     resetLocked();
-    for (const DeviceSpec &spec : specs)
-        attachLocked(spec);
+    for (const DeviceSetup &setup : setups)
+        attachLocked(setup);
 }
 
-int World::attachLocked(const DeviceSpec &spec)
+int World::attachLocked(const DeviceSetup &setup)
 {
     const int id = nextDeviceId_++;
-    devices_.emplace(id, SimDevice(spec, id));
+    devices_.emplace(id, SimDevice(setup, id));
     return id;
 }
 
-int World::attach(const DeviceSpec &spec)
+int World::attach(const DeviceSetup &setup)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return attachLocked(spec);
+    return attachLocked(setup);
 }
 
 void World::detach(int deviceId)
@@ -113,18 +113,18 @@ QList<int> World::attachedDevices()
     return ids;
 }
 
-QList<DeviceSpec> World::attachedDeviceSpecs()
+QList<DeviceSetup> World::attachedDeviceSpecs()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    QList<DeviceSpec> specs;
+    QList<DeviceSetup> setups;
     for (const auto &entry : devices_)
-        specs << entry.second.spec();
-    return specs;
+        setups << entry.second.setup();
+    return setups;
 }
 
-DeviceSpec World::device(int deviceId)
+DeviceSetup World::device(int deviceId)
 {
-    return readDevice<DeviceSpec>(deviceId, [](const SimDevice &device) { return device.spec(); });
+    return readDevice<DeviceSetup>(deviceId, [](const SimDevice &device) { return device.setup(); });
 }
 
 void World::changeDevice(int deviceId, const std::function<void(SimDevice &)> &change)

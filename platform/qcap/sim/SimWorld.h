@@ -24,12 +24,12 @@ public:
     void reset();
     void clear();
     // Replaces the devices (and handles and journal) with these.
-    void replace(const QList<DeviceSpec> &specs);
-    int attach(const DeviceSpec &spec);
+    void replace(const QList<DeviceSetup> &setups);
+    int attach(const DeviceSetup &setup);
     void detach(int deviceId);
     QList<int> attachedDevices();
-    QList<DeviceSpec> attachedDeviceSpecs();
-    DeviceSpec device(int deviceId);
+    QList<DeviceSetup> attachedDeviceSpecs();
+    DeviceSetup device(int deviceId);
     // Runs `change` on the device under the lock; does nothing for an unknown id.
     void changeDevice(int deviceId, const std::function<void(SimDevice &)> &change);
     // Reads through `read` under the lock; an unknown id reads as a default value.
@@ -100,7 +100,7 @@ private:
 
     void resetLocked();
     void loadFromEnvironmentLocked();
-    int attachLocked(const DeviceSpec &spec);
+    int attachLocked(const DeviceSetup &setup);
     static void *pointerOf(HandleKey key) { return reinterpret_cast<void *>(key); }
     // The handle's device, or null for an unknown handle or a detached device.
     SimDevice *deviceOfLocked(void *handle, int *deviceId);

@@ -159,7 +159,7 @@ QVector<QByteArray> edidSlotsAt(const QJsonValue &value, const QString &where)
     return blocks;
 }
 
-DeviceSpec deviceAt(const QJsonValue &value, const QString &where)
+DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
 {
     const QJsonObject object = objectAt(value, where);
     requireOnlyKeys(object, where,
@@ -167,37 +167,37 @@ DeviceSpec deviceAt(const QJsonValue &value, const QString &where)
                      "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "input",
                      "properties", "buffers", "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
-    DeviceSpec spec;
+    DeviceSetup setup;
     if (object.contains("hardwareId")) {
-        spec.hardwareId = stringAt(object["hardwareId"], field("hardwareId")).toUpper();
+        setup.hardwareId = stringAt(object["hardwareId"], field("hardwareId")).toUpper();
         static const QRegularExpression eightHex(QStringLiteral("^[0-9A-F]{8}$"));
-        if (!eightHex.match(spec.hardwareId).hasMatch())
+        if (!eightHex.match(setup.hardwareId).hasMatch())
             refuse(field("hardwareId"), QStringLiteral("must be 8 hexadecimal characters"));
     }
     if (object.contains("description"))
-        spec.description = stringAt(object["description"], field("description"));
+        setup.description = stringAt(object["description"], field("description"));
     if (object.contains("devicePath"))
-        spec.devicePath = stringAt(object["devicePath"], field("devicePath"));
+        setup.devicePath = stringAt(object["devicePath"], field("devicePath"));
     if (object.contains("modelName"))
-        spec.modelName = stringAt(object["modelName"], field("modelName"));
+        setup.modelName = stringAt(object["modelName"], field("modelName"));
     if (object.contains("serial"))
-        spec.serial = stringAt(object["serial"], field("serial")).toLatin1();
+        setup.serial = stringAt(object["serial"], field("serial")).toLatin1();
     if (object.contains("firmwareVersion"))
-        spec.firmwareVersion =
+        setup.firmwareVersion =
             firmwareVersionAt(object["firmwareVersion"], field("firmwareVersion"));
     if (object.contains("failOpen"))
-        spec.failOpen = boolAt(object["failOpen"], field("failOpen"));
+        setup.failOpen = boolAt(object["failOpen"], field("failOpen"));
     if (object.contains("bootLoader"))
-        spec.bootLoader = boolAt(object["bootLoader"], field("bootLoader"));
+        setup.bootLoader = boolAt(object["bootLoader"], field("bootLoader"));
     if (object.contains("lockOnOpen"))
-        spec.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
+        setup.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
     if (object.contains("input"))
-        spec.input = inputAt(object["input"], field("input"));
+        setup.input = inputAt(object["input"], field("input"));
     if (object.contains("properties")) {
         const QJsonObject properties = objectAt(object["properties"], field("properties"));
         for (auto it = properties.begin(); it != properties.end(); ++it) {
             const QString at = field("properties") + QLatin1Char('.') + it.key();
-            spec.properties[propertyNumber(it.key(), field("properties"))] =
+            setup.properties[propertyNumber(it.key(), field("properties"))] =
                 unsignedAt(it.value(), at);
         }
     }
@@ -205,15 +205,15 @@ DeviceSpec deviceAt(const QJsonValue &value, const QString &where)
         const QJsonObject buffers = objectAt(object["buffers"], field("buffers"));
         for (auto it = buffers.begin(); it != buffers.end(); ++it) {
             const QString at = field("buffers") + QLatin1Char('.') + it.key();
-            spec.buffers[propertyNumber(it.key(), field("buffers"))] = hexAt(it.value(), at);
+            setup.buffers[propertyNumber(it.key(), field("buffers"))] = hexAt(it.value(), at);
         }
     }
     if (object.contains("edidSlots"))
-        spec.edidSlots = edidSlotsAt(object["edidSlots"], field("edidSlots"));
-    return spec;
+        setup.edidSlots = edidSlotsAt(object["edidSlots"], field("edidSlots"));
+    return setup;
 }
 
-QList<DeviceSpec> worldAt(const QByteArray &json)
+QList<DeviceSetup> worldAt(const QByteArray &json)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -227,16 +227,16 @@ QList<DeviceSpec> worldAt(const QByteArray &json)
     const QJsonValue devices = world["devices"];
     if (!devices.isArray())
         refuse(QStringLiteral("devices"), QStringLiteral("must be an array"));
-    QList<DeviceSpec> specs;
+    QList<DeviceSetup> setups;
     const QJsonArray list = devices.toArray();
     for (int i = 0; i < list.size(); ++i)
-        specs << deviceAt(list[i], QStringLiteral("devices[%1]").arg(i));
-    return specs;
+        setups << deviceAt(list[i], QStringLiteral("devices[%1]").arg(i));
+    return setups;
 }
 
 } // namespace
 
-bool parseWorldJson(const QByteArray &json, const QString &source, QList<DeviceSpec> *devices,
+bool parseWorldJson(const QByteArray &json, const QString &source, QList<DeviceSetup> *devices,
                     QString *error)
 {
     try {
@@ -249,7 +249,7 @@ bool parseWorldJson(const QByteArray &json, const QString &source, QList<DeviceS
     }
 }
 
-bool readWorldFile(const QString &path, QList<DeviceSpec> *devices, QString *error)
+bool readWorldFile(const QString &path, QList<DeviceSetup> *devices, QString *error)
 {
     devices->clear();
     QFile file(path);

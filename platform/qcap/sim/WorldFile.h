@@ -6,8 +6,8 @@
 
 namespace qcapsim {
 
-bool parseWorldJson(const QByteArray &json, const QString &source, QList<DeviceSpec> *devices,
+bool parseWorldJson(const QByteArray &json, const QString &source, QList<DeviceSetup> *devices,
                     QString *error);
-bool readWorldFile(const QString &path, QList<DeviceSpec> *devices, QString *error);
+bool readWorldFile(const QString &path, QList<DeviceSetup> *devices, QString *error);
 
 } // namespace qcapsim

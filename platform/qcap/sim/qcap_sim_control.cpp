@@ -18,37 +18,37 @@ void clear()
 
 namespace {
 // Takes a parsed world, or the empty world after a refusal, which is logged.
-bool adopt(bool parsed, const QList<DeviceSpec> &specs, const QString &problem, QString *error)
+bool adopt(bool parsed, const QList<DeviceSetup> &setups, const QString &problem, QString *error)
 {
     if (!parsed) {
         qCCritical(lcSim).noquote() << problem;
         if (error)
             *error = problem;
     }
-    World::instance().replace(specs);
+    World::instance().replace(setups);
     return parsed;
 }
 } // namespace
 
 bool loadWorldFile(const QString &path, QString *error)
 {
-    QList<DeviceSpec> specs;
+    QList<DeviceSetup> setups;
     QString problem;
-    const bool parsed = readWorldFile(path, &specs, &problem);
-    return adopt(parsed, specs, problem, error);
+    const bool parsed = readWorldFile(path, &setups, &problem);
+    return adopt(parsed, setups, problem, error);
 }
 
 bool loadWorldJson(const QByteArray &json, const QString &source, QString *error)
 {
-    QList<DeviceSpec> specs;
+    QList<DeviceSetup> setups;
     QString problem;
-    const bool parsed = parseWorldJson(json, source, &specs, &problem);
-    return adopt(parsed, specs, problem, error);
+    const bool parsed = parseWorldJson(json, source, &setups, &problem);
+    return adopt(parsed, setups, problem, error);
 }
 
-int attach(const DeviceSpec &spec)
+int attach(const DeviceSetup &setup)
 {
-    return World::instance().attach(spec);
+    return World::instance().attach(setup);
 }
 void detach(int deviceId)
 {
@@ -58,11 +58,11 @@ QList<int> attachedDevices()
 {
     return World::instance().attachedDevices();
 }
-QList<DeviceSpec> attachedDeviceSpecs()
+QList<DeviceSetup> attachedDeviceSpecs()
 {
     return World::instance().attachedDeviceSpecs();
 }
-DeviceSpec device(int deviceId)
+DeviceSetup device(int deviceId)
 {
     return World::instance().device(deviceId);
 }

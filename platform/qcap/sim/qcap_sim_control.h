@@ -29,7 +29,7 @@ struct InputFormat
 };
 
 // One attached device as the world describes it.
-struct DeviceSpec
+struct DeviceSetup
 {
     QString hardwareId = QStringLiteral("4F195300");   // vendor + product, 8 hex chars
     QString description = QStringLiteral("Vexon HD+"); // friendly name in the camera list
@@ -67,12 +67,12 @@ bool loadWorldFile(const QString &path, QString *error);
 bool loadWorldJson(const QByteArray &json, const QString &source, QString *error);
 
 // Attaches a device and returns its world id (stable until reset).
-int attach(const DeviceSpec &spec);
+int attach(const DeviceSetup &setup);
 void detach(int deviceId);
 QList<int> attachedDevices();
 // The attached devices in attach order, device paths filled in.
-QList<DeviceSpec> attachedDeviceSpecs();
-DeviceSpec device(int deviceId);
+QList<DeviceSetup> attachedDeviceSpecs();
+DeviceSetup device(int deviceId);
 
 // Sets the open behaviour of an attached device.
 void setFailOpen(int deviceId, bool fail);

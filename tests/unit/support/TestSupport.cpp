@@ -172,15 +172,15 @@ int EngineFixture::openReportedDevices(const QStringList &supported)
     return opened;
 }
 
-qcapsim::DeviceSpec deviceSpec(const QString &hardwareId, const QString &description,
+qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &description,
                                const QString &devicePath)
 {
-    qcapsim::DeviceSpec spec;
-    spec.hardwareId = hardwareId;
-    spec.description = description;
-    spec.devicePath = devicePath;
-    spec.lockOnOpen = false;
-    return spec;
+    qcapsim::DeviceSetup setup;
+    setup.hardwareId = hardwareId;
+    setup.description = description;
+    setup.devicePath = devicePath;
+    setup.lockOnOpen = false;
+    return setup;
 }
 
 QList<qcapsim::JournalEntry> journalOf(const QString &function)

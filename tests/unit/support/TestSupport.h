@@ -98,7 +98,7 @@ private:
 };
 
 // A device as a test world describes it; empty fields keep the world's defaults.
-qcapsim::DeviceSpec deviceSpec(const QString &hardwareId, const QString &description,
+qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &description,
                                const QString &devicePath = QString());
 
 // The world's journal entries of one library function, in call order.
