@@ -7,6 +7,7 @@
 #include "qcap.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 namespace {
 
@@ -27,6 +28,12 @@ QVariant idVariant(uint32_t id)
 QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber) : m_id(id)
 {
     startWorkerThread();
+    connect(this, &QcapDevice::signalStatus, this, &QcapDevice::setAudioRenderStatus);
+    // The audio output lives on the worker thread: stop and delete it there, as
+    // the thread finishes and before the device's members go away.
+    connect(
+        thread(), &QThread::finished, this, [this] { m_audioRender.stopOutput(); },
+        Qt::DirectConnection);
     const QByteArray model = modelName.toLocal8Bit();
     const QRESULT result = QCAP_CREATE(model.constData(), deviceNumber, nullptr, &m_handle, 0, 0);
     if (result != QCAP_RS_SUCCESSFUL) {
@@ -68,6 +75,8 @@ void QcapDevice::registerCallbacks()
     QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK(m_handle, &QcapDevice::noSignalDetectedCallback,
                                               this);
     QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK(m_handle, &QcapDevice::signalRemovedCallback, this);
+    QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK(m_handle, &QcapDevice::videoPreviewCallback, this);
+    QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK(m_handle, &QcapDevice::audioPreviewCallback, this);
 }
 
 QString QcapDevice::hardwareId() const

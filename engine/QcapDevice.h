@@ -4,6 +4,7 @@
 
 #include "FixedResolution.h"
 #include "InputFormat.h"
+#include "QcapAudioRender.h"
 #include "QcapBase.h"
 
 #include <QByteArray>
@@ -55,6 +56,8 @@ public:
     void startFirmwareUpdate(const QString &path);
     const QTimer *progressTimer() const { return &m_progressTimer; }
 
+    const QcapAudioRender &audioRender() const { return m_audioRender; }
+
 public slots:
     void updateProgressTimeout();
 
@@ -63,16 +66,25 @@ signals:
     void updateProgress(QVariant id, QVariant progress);
     void edidBinaryData(QVariant id, QString text);
 
+private slots:
+    // Starts the audio renderer with the current audio format when this device
+    // reports "Signal Lock"; every other status leaves it alone.
+    void setAudioRenderStatus(QVariant id, QString status);
+
 private:
     static uint32_t formatChangedCallback(void *handle, uint32_t videoInput, uint32_t audioInput,
                                           uint32_t width, uint32_t height, int32_t interlaced,
                                           double frameRate, uint32_t audioChannels,
                                           uint32_t audioBitsPerSample, uint32_t audioSampleRate,
                                           void *userData);
-    static uint32_t noSignalDetectedCallback(void *handle, uint32_t videoInput,
-                                             uint32_t audioInput, void *userData);
+    static uint32_t noSignalDetectedCallback(void *handle, uint32_t videoInput, uint32_t audioInput,
+                                             void *userData);
     static uint32_t signalRemovedCallback(void *handle, uint32_t videoInput, uint32_t audioInput,
                                           void *userData);
+    static uint32_t videoPreviewCallback(void *handle, double sampleTime, uint8_t *buffer,
+                                         uint32_t length, void *userData);
+    static uint32_t audioPreviewCallback(void *handle, double sampleTime, uint8_t *buffer,
+                                         uint32_t length, void *userData);
 
     void fillIdentityCache();
     void registerCallbacks();
@@ -86,6 +98,7 @@ private:
     QString m_modelName;
     mutable QMutex m_inputFormatLock; // the library's threads write, worker threads read
     InputFormat m_inputFormat;
+    QcapAudioRender m_audioRender;
     QString m_cachedHardwareId;
     QString m_cachedDevicePath;
     QString m_cachedFirmwareVersion;
