@@ -44,8 +44,8 @@ private:
     mutable QMutex mutex;
     AudioRing ring;
     std::unique_ptr<QAudioOutput> output;
-    QAudioFormat format; // the format the output was made for
     std::unique_ptr<QcapAudioDevice> audioDevice;
+    QAudioFormat format; // the format the output was made for
     bool started = false;
     // Whether the output opened (its error state is not OpenError). Taken once
     // after it starts: only opening sets that state, and the output belongs to
