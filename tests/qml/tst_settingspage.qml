@@ -35,6 +35,12 @@ PagesFixture {
         property var volumeTimer
         property var pipeBox
 
+        // Every change of the volume timer's running state.
+        SignalSpy {
+            id: volumeTimerRunningChanges
+            signalName: "runningChanged"
+        }
+
         function initTestCase() {
             edidBox = findChild(fixture.content, "preferredEdidComboBox");
             edidButton = findChild(fixture.content, "edidFileDialogButton");
@@ -44,6 +50,7 @@ PagesFixture {
             slider = findChild(fixture.content, "volumeSlider");
             valueText = findChild(fixture.content, "volumeValueText");
             volumeTimer = findChild(fixture.content, "setAudioVolumeTimer");
+            volumeTimerRunningChanges.target = volumeTimer;
             pipeBox = findChild(fixture.content, "transferPipeComboBox");
             verify(edidBox && edidButton && edidDialog && audioBox && volumeIcon && slider
                    && valueText && volumeTimer && pipeBox);
@@ -209,24 +216,24 @@ PagesFixture {
         }
 
         function test_releasesWithinASecondWriteOnceWithTheLatestValue() {
+            volumeTimerRunningChanges.clear();
             releaseSliderAt(30);
             const firstRelease = Date.now();
-            wait(300); // the user's second release comes 300 ms after the first
+            verify(volumeTimer.running);
+            // A second release while the timer runs must leave it alone: a restart
+            // would stop and start it again, and the write would move a second on.
             releaseSliderAt(70);
-            const secondRelease = Date.now();
+            compare(volumeTimerRunningChanges.count, 1);
             compare(fixture.spy.ofType("volumeSliderPressedChanged"), [{ "volume": 30 }, { "volume": 70 }]);
             compare(fixture.volumeWriteTimes, []);
 
             tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
-            verify(!volumeTimer.running); // so no second write can follow
+            tryVerify(() => !volumeTimer.running); // so no second write can follow
+            compare(volumeTimerRunningChanges.count, 2); // its one start and its one expiry
             compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 70 }]);
-            const written = fixture.volumeWriteTimes[0];
-            // A second of the first release, allowing a timer's usual 5 % slack; a
-            // restarted timer could not fire before a second less that slack after
-            // the second release.
-            verify(written - firstRelease >= 950, "written " + (written - firstRelease) + " ms after");
-            verify(written < secondRelease + 950, "written " + (written - secondRelease)
-                   + " ms after the second release");
+            // A second after the first release, allowing a timer's usual 5 % slack.
+            const written = fixture.volumeWriteTimes[0] - firstRelease;
+            verify(written >= 950, "written " + written + " ms after the first release");
         }
 
         function test_dragMovesTheValueAndReleaseSendsIt() {
