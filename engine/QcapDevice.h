@@ -58,9 +58,6 @@ public:
 
     const QcapAudioRender &audioRender() const { return m_audioRender; }
 
-public slots:
-    void updateProgressTimeout();
-
 signals:
     void signalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);
@@ -70,6 +67,8 @@ private slots:
     // Starts the audio renderer with the current audio format when this device
     // reports "Signal Lock"; every other status leaves it alone.
     void setAudioRenderStatus(QVariant id, QString status);
+    // One progress poll, driven only by the progress timer.
+    void updateProgressTimeout();
 
 private:
     static uint32_t formatChangedCallback(void *handle, uint32_t videoInput, uint32_t audioInput,

@@ -1,7 +1,9 @@
 // Opening a device: identity, the announcement and its echoes, failed opens.
 #include "IdentityText.h"
+#include "QcapDevice.h"
 #include "TestSupport.h"
 
+#include <QMetaMethod>
 #include <QTest>
 
 using namespace testsupport;
@@ -51,6 +53,8 @@ private slots:
     void choosesTheCaptureDevicesBeforeOpening();
     void echoesFollowTheResultInOrder();
     void failedOpenKeepsLaterIdsOnTheirDevices();
+    void internalSlotsArePrivate_data();
+    void internalSlotsArePrivate();
 
 private:
     std::unique_ptr<EngineFixture> m_fixture;
@@ -305,6 +309,24 @@ void TestDevice::failedOpenKeepsLaterIdsOnTheirDevices()
         destroyed.append(entry.device);
     QCOMPARE(destroyed, (QList<int>{first, third}));
     QCOMPARE(qcapsim::openHandleCount(), 0);
+}
+
+void TestDevice::internalSlotsArePrivate_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    // Driven only by the device's own status signal and its progress timer.
+    QTest::newRow("audio render status") << QByteArray("setAudioRenderStatus(QVariant,QString)");
+    QTest::newRow("progress poll") << QByteArray("updateProgressTimeout()");
+}
+
+void TestDevice::internalSlotsArePrivate()
+{
+    QFETCH(QByteArray, slot);
+    const QMetaObject &meta = QcapDevice::staticMetaObject;
+    const int index = meta.indexOfSlot(slot.constData());
+    QVERIFY2(index >= 0, slot.constData());
+    QCOMPARE(meta.method(index).methodType(), QMetaMethod::Slot);
+    QCOMPARE(meta.method(index).access(), QMetaMethod::Private);
 }
 
 QTEST_MAIN(TestDevice)
