@@ -7,7 +7,7 @@
 QList<CameraEntry> availableCameras()
 {
     QList<CameraEntry> cameras;
-    for (const qcapsim::DeviceSetup &device : qcapsim::attachedDeviceSpecs())
+    for (const qcapsim::DeviceSetup &device : qcapsim::attachedDeviceSetups())
         if (!device.bootLoader)
             cameras.append({device.devicePath, device.description});
     return cameras;

@@ -102,8 +102,8 @@ void TestChain::init()
     qcapsim::clear();
     m_worldIds.clear();
     for (const WorldDevice &device : worldDevices) {
-        qcapsim::DeviceSetup setup = testsupport::deviceSetup(QString::fromLatin1(device.hardwareId),
-                                                           QString::fromLatin1(device.description));
+        qcapsim::DeviceSetup setup = testsupport::deviceSetup(
+            QString::fromLatin1(device.hardwareId), QString::fromLatin1(device.description));
         setup.failOpen = device.failOpen;
         setup.properties[251] = device.volumeLevel;
         setup.properties[10] = device.transferPipe;

@@ -121,7 +121,8 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
     QFETCH(bool, driver);
     QFETCH(QStringList, errors);
 
-    qcapsim::DeviceSetup stuck = deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
+    qcapsim::DeviceSetup stuck =
+        deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
     stuck.bootLoader = true;
     qcapsim::attach(stuck);
     prepare(tool, driver, true);
@@ -150,11 +151,13 @@ void TestEngineRecovery::bringsTheDeviceBackAndUpdatesIt()
     QFETCH(bool, otherFamilyDevice);
 
     if (otherFamilyDevice) {
-        qcapsim::DeviceSetup other = deviceSetup(QStringLiteral("7E3DF57A"), QStringLiteral("Other"));
+        qcapsim::DeviceSetup other =
+            deviceSetup(QStringLiteral("7E3DF57A"), QStringLiteral("Other"));
         other.modelName = QStringLiteral("MQ2740 USB");
         qcapsim::attach(other);
     }
-    qcapsim::DeviceSetup stuck = deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
+    qcapsim::DeviceSetup stuck =
+        deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
     stuck.bootLoader = true;
     const int device = qcapsim::attach(stuck);
     prepare(true, true, true);
@@ -229,7 +232,8 @@ void TestEngineRecovery::reportsATimeoutWhenNothingComesBack()
 
 void TestEngineRecovery::reportsFailureWithoutTheRecoveryLibrary()
 {
-    qcapsim::DeviceSetup stuck = deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
+    qcapsim::DeviceSetup stuck =
+        deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
     stuck.bootLoader = true;
     qcapsim::attach(stuck);
     prepare(true, true, false);

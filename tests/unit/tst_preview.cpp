@@ -13,25 +13,6 @@ namespace {
 
 const QString model = QStringLiteral("RX5120 USB");
 
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 |
-           uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
-}
-
-qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
-                                 uint32_t channels = 2, uint32_t bits = 16, uint32_t rate = 48000)
-{
-    qcapsim::InputFormat format;
-    format.colourSpace = colourSpace;
-    format.width = width;
-    format.height = height;
-    format.audioChannels = channels;
-    format.audioBitsPerSample = bits;
-    format.audioSampleRate = rate;
-    return format;
-}
-
 // A device that stays unlocked until the test fires a format change.
 int attachQuietDevice()
 {
@@ -199,7 +180,7 @@ void TestPreview::audioLevelsPerChannel()
     const int world = attachQuietDevice();
     QcapDevice device(0, model, 0);
     QVERIFY(device.isOpen());
-    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1920, 1080, 2, 16, 48000));
+    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1920, 1080));
     qcapsim::clearJournal();
     QSignalSpy levels(&device, &QcapBase::audioVolumeDB);
 
@@ -253,13 +234,14 @@ void TestPreview::everySignalLockRestartsWithTheNewestFormat()
     QcapDevice device(0, model, 0);
     QVERIFY(device.isOpen());
 
-    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1920, 1080, 1, 24, 44100));
+    qcapsim::fireFormatChanged(world,
+                               worldFormat(fourCC("YUY2"), 1920, 1080, false, 60.0, 1, 24, 44100));
     QTRY_VERIFY(device.audioRender().isStarted());
     QTRY_COMPARE(device.audioRender().outputFormat().sampleRate(), 44100);
     QCOMPARE(device.audioRender().outputFormat().channelCount(), 1);
     QCOMPARE(device.audioRender().outputFormat().sampleSize(), 24);
 
-    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1280, 720, 2, 16, 48000));
+    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1280, 720));
     QTRY_COMPARE(device.audioRender().outputFormat().sampleRate(), 48000);
     QCOMPARE(device.audioRender().outputFormat().channelCount(), 2);
     QCOMPARE(device.audioRender().outputFormat().sampleSize(), 16);

@@ -13,28 +13,6 @@ using namespace testsupport;
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 |
-           uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
-}
-
-qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
-                                 bool interlaced, double frameRate, uint32_t channels,
-                                 uint32_t bits, uint32_t rate)
-{
-    qcapsim::InputFormat format;
-    format.colourSpace = colourSpace;
-    format.width = width;
-    format.height = height;
-    format.interlaced = interlaced;
-    format.frameRate = frameRate;
-    format.audioChannels = channels;
-    format.audioBitsPerSample = bits;
-    format.audioSampleRate = rate;
-    return format;
-}
-
 // Whether a record holds exactly what the world reported as `format`.
 bool holds(const InputFormat &record, const qcapsim::InputFormat &format)
 {

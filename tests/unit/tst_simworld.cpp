@@ -247,7 +247,7 @@ private slots:
         qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
         qcapsim::reset();
 
-        const QList<qcapsim::DeviceSetup> devices = qcapsim::attachedDeviceSpecs();
+        const QList<qcapsim::DeviceSetup> devices = qcapsim::attachedDeviceSetups();
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[0].hardwareId, QStringLiteral("7E3DF57A"));
         QCOMPARE(devices[0].firmwareVersion, 0x000A0B0Cu);
@@ -386,7 +386,7 @@ private slots:
         QFETCH(QByteArray, serial);
         qcapsim::clear();
         const auto setup = [](const char *serialText, const char *model, bool failOpen,
-                             bool bootLoader) {
+                              bool bootLoader) {
             qcapsim::DeviceSetup device;
             device.serial = serialText;
             device.modelName = QString::fromLatin1(model);

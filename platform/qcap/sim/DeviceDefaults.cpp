@@ -66,7 +66,7 @@ QList<DeviceSetup> defaultWorld()
     return {hdmi, sdi};
 }
 
-void completeDeviceSpec(DeviceSetup &setup, int worldId)
+void completeDeviceSetup(DeviceSetup &setup, int worldId)
 {
     if (setup.devicePath.isEmpty())
         setup.devicePath = devicePathFor(setup.hardwareId, worldId);

@@ -11,7 +11,7 @@ QList<DeviceSetup> defaultWorld();
 // Fills every identity and setting property the setup leaves out: device path,
 // properties 6/20/27 from the identity fields, sensible setting values and four
 // EDID slots of 256 bytes. Values already present are kept.
-void completeDeviceSpec(DeviceSetup &setup, int worldId);
+void completeDeviceSetup(DeviceSetup &setup, int worldId);
 
 // A plausible 256-byte EDID (base block with a 1920x1080p60 timing and one CTA
 // extension), with valid checksums.

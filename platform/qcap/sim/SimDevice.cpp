@@ -11,7 +11,7 @@ constexpr uint32_t FirmwareUpdateStep = 10; // ten steps of 100 ms: about a seco
 
 SimDevice::SimDevice(DeviceSetup setup, int worldId) : setup_(std::move(setup))
 {
-    completeDeviceSpec(setup_, worldId);
+    completeDeviceSetup(setup_, worldId);
 }
 
 DeviceSetup SimDevice::setup() const

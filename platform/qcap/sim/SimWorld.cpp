@@ -113,7 +113,7 @@ QList<int> World::attachedDevices()
     return ids;
 }
 
-QList<DeviceSetup> World::attachedDeviceSpecs()
+QList<DeviceSetup> World::attachedDeviceSetups()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     QList<DeviceSetup> setups;
@@ -124,7 +124,8 @@ QList<DeviceSetup> World::attachedDeviceSpecs()
 
 DeviceSetup World::device(int deviceId)
 {
-    return readDevice<DeviceSetup>(deviceId, [](const SimDevice &device) { return device.setup(); });
+    return readDevice<DeviceSetup>(deviceId,
+                                   [](const SimDevice &device) { return device.setup(); });
 }
 
 void World::changeDevice(int deviceId, const std::function<void(SimDevice &)> &change)

@@ -28,7 +28,7 @@ public:
     int attach(const DeviceSetup &setup);
     void detach(int deviceId);
     QList<int> attachedDevices();
-    QList<DeviceSetup> attachedDeviceSpecs();
+    QList<DeviceSetup> attachedDeviceSetups();
     DeviceSetup device(int deviceId);
     // Runs `change` on the device under the lock; does nothing for an unknown id.
     void changeDevice(int deviceId, const std::function<void(SimDevice &)> &change);

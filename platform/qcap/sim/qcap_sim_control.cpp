@@ -58,9 +58,9 @@ QList<int> attachedDevices()
 {
     return World::instance().attachedDevices();
 }
-QList<DeviceSetup> attachedDeviceSpecs()
+QList<DeviceSetup> attachedDeviceSetups()
 {
-    return World::instance().attachedDeviceSpecs();
+    return World::instance().attachedDeviceSetups();
 }
 DeviceSetup device(int deviceId)
 {

@@ -71,7 +71,7 @@ int attach(const DeviceSetup &setup);
 void detach(int deviceId);
 QList<int> attachedDevices();
 // The attached devices in attach order, device paths filled in.
-QList<DeviceSetup> attachedDeviceSpecs();
+QList<DeviceSetup> attachedDeviceSetups();
 DeviceSetup device(int deviceId);
 
 // Sets the open behaviour of an attached device.

@@ -172,8 +172,24 @@ int EngineFixture::openReportedDevices(const QStringList &supported)
     return opened;
 }
 
+qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
+                                 bool interlaced, double frameRate, uint32_t channels,
+                                 uint32_t bits, uint32_t rate)
+{
+    qcapsim::InputFormat format;
+    format.colourSpace = colourSpace;
+    format.width = width;
+    format.height = height;
+    format.interlaced = interlaced;
+    format.frameRate = frameRate;
+    format.audioChannels = channels;
+    format.audioBitsPerSample = bits;
+    format.audioSampleRate = rate;
+    return format;
+}
+
 qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &description,
-                               const QString &devicePath)
+                                 const QString &devicePath)
 {
     qcapsim::DeviceSetup setup;
     setup.hardwareId = hardwareId;

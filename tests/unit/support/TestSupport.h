@@ -97,9 +97,21 @@ private:
     std::unique_ptr<QObject> m_engineThreadAnchor;
 };
 
+// A FourCC colour-space code: the four characters, first in the lowest byte.
+constexpr uint32_t fourCC(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 |
+           uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
+}
+
+// An input format as the world reports it when a device locks.
+qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
+                                 bool interlaced = false, double frameRate = 60.0,
+                                 uint32_t channels = 2, uint32_t bits = 16, uint32_t rate = 48000);
+
 // A device as a test world describes it; empty fields keep the world's defaults.
 qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &description,
-                               const QString &devicePath = QString());
+                                 const QString &devicePath = QString());
 
 // The world's journal entries of one library function, in call order.
 QList<qcapsim::JournalEntry> journalOf(const QString &function);
