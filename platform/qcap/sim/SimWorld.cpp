@@ -238,31 +238,26 @@ void World::fireFormatChanged(int deviceId, const InputFormat &format)
 
 void World::fireNoSignal(int deviceId)
 {
-    thread_.runAndWait([&] {
-        deliverToDevice(
-            deviceId,
-            [](const OpenHandle &open, SimDevice &device, void *handle) -> std::function<void()> {
-                const auto callback = open.callbacks.noSignal;
-                if (!callback)
-                    return {};
-                const uint32_t audioInput = device.audioInput();
-                void *user = open.callbacks.noSignalData;
-                return [=] { callback(handle, 0, audioInput, user); };
-            });
-    });
+    fireInputEvent(deviceId, &Callbacks::noSignal, &Callbacks::noSignalData);
 }
 
 void World::fireSignalRemoved(int deviceId)
 {
+    fireInputEvent(deviceId, &Callbacks::signalRemoved, &Callbacks::signalRemovedData);
+}
+
+void World::fireInputEvent(int deviceId, InputEventCallback Callbacks::*callbackMember,
+                           void *Callbacks::*dataMember)
+{
     thread_.runAndWait([&] {
         deliverToDevice(
             deviceId,
-            [](const OpenHandle &open, SimDevice &device, void *handle) -> std::function<void()> {
-                const auto callback = open.callbacks.signalRemoved;
+            [&](const OpenHandle &open, SimDevice &device, void *handle) -> std::function<void()> {
+                const InputEventCallback callback = open.callbacks.*callbackMember;
                 if (!callback)
                     return {};
                 const uint32_t audioInput = device.audioInput();
-                void *user = open.callbacks.signalRemovedData;
+                void *user = open.callbacks.*dataMember;
                 return [=] { callback(handle, 0, audioInput, user); };
             });
     });

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 namespace qcapsim {
 
@@ -91,12 +92,18 @@ private:
         Callbacks callbacks;
         bool lockDue = false; // the device locked before "format changed" was registered
     };
+    // "No signal" and "signal removed" callbacks share one signature.
+    using InputEventCallback = PF_NO_SIGNAL_DETECTED_CALLBACK;
+    static_assert(std::is_same_v<PF_NO_SIGNAL_DETECTED_CALLBACK, PF_SIGNAL_REMOVED_CALLBACK>);
     using HandleKey = uintptr_t;
     // Chooses, under the lock, the call to make for one handle; empty for none.
     using Pick = std::function<std::function<void()>(const OpenHandle &, SimDevice &, void *)>;
 
     World();
     ~World();
+
+    void fireInputEvent(int deviceId, InputEventCallback Callbacks::*callbackMember,
+                        void *Callbacks::*dataMember);
 
     void resetLocked();
     void loadFromEnvironmentLocked();
