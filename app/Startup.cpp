@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "DevicePreview.h"
 #include "OsServices.h"
 #include "QcapEngine.h"
 #include "QuickFlux.h"
@@ -68,6 +69,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
 
     prepareApplicationClass();
     registerQuickFluxTypes();
+    registerPreviewTypes();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;

@@ -113,6 +113,10 @@ void QcapEngine::connectActions(QObject *actionCreator)
         {ToActionCreator,
          SIGNAL(fixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant)),
          SIGNAL(fixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant))},
+        {ToActionCreator, SIGNAL(deviceSerialText(QVariant, QString)),
+         SIGNAL(deviceSerialText(QVariant, QString))},
+        {ToEngine, SIGNAL(watchPreview(QVariant, QVariant)),
+         SLOT(watchPreview(QVariant, QVariant))},
     };
     for (const Wire &wire : wiring) {
         if (wire.direction == ToEngine)
@@ -193,6 +197,8 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     const FixedResolution resolution = device.readFixedResolution();
     emit fixedSingleCustomizedResolution(id, resolution.enable, uint(resolution.width),
                                          uint(resolution.height), uint(resolution.framerate));
+    // Rows show six characters of it; devices of one batch differ only further on.
+    emit deviceSerialText(id, device.serialText());
 }
 
 void QcapEngine::signalStatus(QVariant id, QString status)

@@ -35,6 +35,7 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
+    void deviceSerialText(QVariant id, QString serialText);
 
 public slots:
     void exitApp();
@@ -51,6 +52,10 @@ public slots:
     void setDeviceName(QVariant id, QString name);
     void setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                             QVariant height, QVariant framerate);
+    // Feeds the device's frames, levels and measured frame rate into `watch`, a
+    // preview window's std::shared_ptr<PreviewMailbox>, until the window closes
+    // it or the device goes away.
+    void watchPreview(QVariant id, QVariant watch);
 
 private:
     void loadRecoveryLibrary();

@@ -62,6 +62,10 @@ ApplicationWindow {
             fillMode: Image.PreserveAspectFit
         }
 
+        PreviewWindows {
+            objectName: "previewWindows"
+        }
+
         Content {
             objectName: "content"
             anchors.top: logoRect.bottom

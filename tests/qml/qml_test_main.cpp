@@ -1,5 +1,6 @@
 // Runs one tst_*.qml file with the Flux kit registered, as the program does
 // before its application object exists.
+#include "DevicePreview.h"
 #include "QuickFlux.h"
 
 #include <QtQuickTest>
@@ -7,7 +8,11 @@
 namespace {
 struct FluxRegistration
 {
-    FluxRegistration() { registerQuickFluxTypes(); }
+    FluxRegistration()
+    {
+        registerQuickFluxTypes();
+        registerPreviewTypes();
+    }
 } registration;
 } // namespace
 

@@ -46,6 +46,7 @@ public:
     bool inBootLoader() const { return setup_.bootLoader; }
     void setBootLoader(bool bootLoader) { setup_.bootLoader = bootLoader; }
     bool locksOnOpen() const { return setup_.lockOnOpen; }
+    bool streams() const { return setup_.streaming; }
     QString devicePath() const { return setup_.devicePath; }
     QString hardwareId() const { return setup_.hardwareId; }
 

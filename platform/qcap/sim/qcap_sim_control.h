@@ -40,6 +40,7 @@ struct DeviceSetup
     bool failOpen = false;   // QCAP_CREATE returns an error for this device
     bool bootLoader = false; // sits in its boot loader: not in the camera list
     bool lockOnOpen = true;  // fires "format changed" shortly after it is opened
+    bool streaming = false;  // while locked: moving colour bars and a tone, in real time
     InputFormat input;
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
