@@ -173,7 +173,7 @@ int EngineFixture::openReportedDevices(const QStringList &supported)
 }
 
 qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
-                                 bool interlaced, double frameRate, uint32_t channels,
+                                 int32_t interlaced, double frameRate, uint32_t channels,
                                  uint32_t bits, uint32_t rate)
 {
     qcapsim::InputFormat format;
