@@ -172,7 +172,8 @@ void QcapEngine::registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> 
     connect(device.get(), SIGNAL(updateProgress(QVariant, QVariant)), this,
             SIGNAL(updateProgress(QVariant, QVariant)), Qt::AutoConnection);
     announceDevice(id, *device);
-    placeDevice(int(device->id()), device.release());
+    const int position = int(device->id());
+    placeDevice(position, device.release());
 }
 
 void QcapEngine::chooseDefaultCaptureDevice(const QString &hardwareId)

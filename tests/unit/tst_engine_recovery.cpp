@@ -34,6 +34,7 @@ struct WorldDevice
     QString devicePath = QString();
     const char *modelName = "RX5120 USB";
     uint32_t volumeLevel = 77;
+    bool locksOnOpen = false;
 };
 
 int attach(const WorldDevice &device)
@@ -47,6 +48,7 @@ int attach(const WorldDevice &device)
     setup.serial =
         device.bootLoader ? QByteArrayLiteral("VXRECOVER0001") : QByteArrayLiteral("VXHEALTHY0001");
     setup.properties[251] = device.volumeLevel;
+    setup.lockOnOpen = device.locksOnOpen;
     return qcapsim::attach(setup);
 }
 
@@ -387,6 +389,7 @@ void TestEngineRecovery::storeListsAndSelectsTheRecoveredDevice()
     const int healthy = attach({"4F195301", "Vexon SDI+", false});
     WorldDevice stuck{"4F195300", "Vexon HD+", true};
     stuck.volumeLevel = 128;
+    stuck.locksOnOpen = true;
     attach(stuck);
     prepare(true, true, true);
     StoreProbe store(m_fixture->recorder());

@@ -277,11 +277,12 @@ void TestFirmwareUpdate::stampingAFileReplacesItsContent()
     const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.img"));
     QVERIFY(writeFile(path, image({descriptor("OLDSERIAL0000")})));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(path);
 
     QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), path).result,
              StampOutcome::Stamped);
     QCOMPARE(readFile(path).toHex(), image({descriptor("VX0000000007B")}).toHex());
-    QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(QFile::permissions(path), permissions);
 
     const QString plain = m_dir.filePath(QStringLiteral("plain.img"));
     const QByteArray noDescriptor = image({QByteArray(32, 'p')});
