@@ -1,9 +1,8 @@
 #include "Startup.h"
 
-#include "DevicePreview.h"
 #include "OsServices.h"
 #include "QcapEngine.h"
-#include "QuickFlux.h"
+#include "QmlTypes.h"
 #include "SingleInstanceApp.h"
 
 #include <QGuiApplication>
@@ -68,8 +67,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
     }
 
     prepareApplicationClass();
-    registerQuickFluxTypes();
-    registerPreviewTypes();
+    registerProgramQmlTypes();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;

@@ -32,6 +32,8 @@ Store {
     property bool recoveryMode: false
     property bool recoverBusyIndicatorRunning: false
     property bool recoverFirmwareFailedMsgVisible: false
+    // The id a running recovery's device gets, -1 when there is none.
+    property int recoveredDeviceId: -1
 
     // Rows are found by their device id, not by position: a device that fails to
     // open leaves no row, so later rows sit below their ids.
@@ -56,8 +58,16 @@ Store {
         return Number.isInteger(id) && id >= 0 && id < deviceCount;
     }
 
-    function setDeviceField(id, field, value) {
+    // The row to change for a device id; -1, with one debug line, when there is none.
+    function rowToChange(id) {
         const row = rowOfDevice(id);
+        if (row === -1)
+            console.debug("set: no device row with id " + id);
+        return row;
+    }
+
+    function setDeviceField(id, field, value) {
+        const row = rowToChange(id);
         if (row === -1)
             return false;
         deviceRows.setProperty(row, field, value);
@@ -160,6 +170,7 @@ Store {
             store.recoveryMode = false;
             store.updateProgressBarVisible = false;
             store.deviceCount = 0;
+            store.recoveredDeviceId = -1;
             store.selectDeviceId = -1;
             store.updateProgressValue = 0;
             store.isDeviceNameChanged = false;
@@ -203,8 +214,12 @@ Store {
                 "outputHeight": 1080,
                 "outputFPS": 0
             });
-            if (store.selectDeviceId === -1)
+            if (message.id === store.recoveredDeviceId) {
                 store.selectDeviceId = message.id;
+                store.isDeviceNameChanged = false;
+            } else if (store.selectDeviceId === -1) {
+                store.selectDeviceId = message.id;
+            }
         }
     }
 
@@ -231,7 +246,7 @@ Store {
     Filter {
         type: ActionTypes.volumeSliderReleased
         onDispatched: {
-            const row = store.selectedRow;
+            const row = store.rowToChange(store.selectDeviceId);
             if (row === -1)
                 return;
             if (store.volumeMute) {
@@ -273,6 +288,19 @@ Store {
         }
     }
 
+    // A recovery opens the device that came back under the next free id, as the
+    // engine hands it out too: the id is taken here, and its row is selected when
+    // it is listed. The devices already listed keep their rows.
+    Filter {
+        type: ActionTypes.recoverFirmware
+        onDispatched: {
+            if (message.path === "")
+                return;
+            store.recoveredDeviceId = store.deviceCount;
+            store.deviceCount = store.deviceCount + 1;
+        }
+    }
+
     Filter {
         type: ActionTypes.updateProgress
         onDispatched: {
@@ -292,7 +320,7 @@ Store {
     Filter {
         type: ActionTypes.fixedSingleCustomizedResolution
         onDispatched: {
-            const row = store.rowOfDevice(message.id);
+            const row = store.rowToChange(message.id);
             if (row === -1)
                 return;
             deviceRows.setProperty(row, "outputEnable", message.enable);

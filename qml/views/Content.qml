@@ -108,9 +108,13 @@ Item {
                 ToolTip.text: "Serial number: " + model.serialText + "\nHardware ID: " + model.hwID
 
                 Text {
+                    objectName: "deviceRowText"
                     x: 4
+                    // Long names end before the scroll bar instead of running under it.
+                    width: parent.width - x - deviceListScrollBar.width
                     height: parent.height
                     text: model.name
+                    elide: Text.ElideRight
                     font.family: content.fontFamily
                     font.pixelSize: 16
                     verticalAlignment: Text.AlignVCenter
@@ -132,6 +136,7 @@ Item {
 
             // On exactly while the rows do not fit, so it never fades out after a scroll.
             ScrollBar.vertical: ScrollBar {
+                id: deviceListScrollBar
                 objectName: "deviceListScrollBar"
                 policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }

@@ -165,7 +165,7 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
                      "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "streaming",
-                     "input", "properties", "buffers", "edidSlots"});
+                     "silentReads", "input", "properties", "buffers", "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
@@ -193,6 +193,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
     if (object.contains("streaming"))
         setup.streaming = boolAt(object["streaming"], field("streaming"));
+    if (object.contains("silentReads"))
+        setup.silentReads = boolAt(object["silentReads"], field("silentReads"));
     if (object.contains("input"))
         setup.input = inputAt(object["input"], field("input"));
     if (object.contains("properties")) {

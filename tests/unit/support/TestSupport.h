@@ -97,6 +97,27 @@ private:
     std::unique_ptr<QObject> m_engineThreadAnchor;
 };
 
+// The real store (MainStore) in a recorder's QML engine, so that it is bound to
+// the very action creator an engine is wired to, read the way the views read it.
+class StoreProbe
+{
+public:
+    explicit StoreProbe(ActionRecorder &recorder);
+    ~StoreProbe();
+
+    // The device id of every row, in row order.
+    QVariantList rowIds() const;
+    // A field of the row of device id; invalid when the id has no row.
+    QVariant rowField(int id, const QString &field) const;
+    int selectedRow() const;
+    int selectDeviceId() const;
+    // Every row with all its fields, as JSON text, one row a line.
+    QString rowTexts() const;
+
+private:
+    std::unique_ptr<QObject> m_probe;
+};
+
 // A FourCC colour-space code: the four characters, first in the lowest byte.
 constexpr uint32_t fourCC(const char (&code)[5])
 {
@@ -106,7 +127,7 @@ constexpr uint32_t fourCC(const char (&code)[5])
 
 // An input format as the world reports it when a device locks.
 qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
-                                 bool interlaced = false, double frameRate = 60.0,
+                                 int32_t interlaced = 0, double frameRate = 60.0,
                                  uint32_t channels = 2, uint32_t bits = 16, uint32_t rate = 48000);
 
 // A device as a test world describes it; empty fields keep the world's defaults.
