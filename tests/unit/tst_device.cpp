@@ -315,6 +315,7 @@ void TestDevice::unansweredReadsGiveTheDefaults()
         QStringLiteral("deviceTransferPipe 0,1"),
         QStringLiteral("preferredEdid 0,0"),
         QStringLiteral("fixedSingleCustomizedResolution false,0,0,0,0"),
+        QStringLiteral("deviceSerialText 0,"),
     };
     QVERIFY2(seen == expected, qPrintable(seen.join(QLatin1String(" | "))));
 }
