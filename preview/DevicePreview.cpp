@@ -6,6 +6,36 @@
 #include <QVideoSurfaceFormat>
 #include <QtQml>
 
+namespace {
+
+// A packed RGB frame as a 32-bit ARGB frame of its own; invalid for other formats.
+QVideoFrame convertedToArgb(QVideoFrame frame)
+{
+    QImage::Format format = QImage::Format_Invalid;
+    switch (frame.pixelFormat()) {
+    case QVideoFrame::Format_RGB24:
+        format = QImage::Format_RGB888;
+        break;
+    case QVideoFrame::Format_BGR24:
+        format = QImage::Format_BGR888;
+        break;
+    case QVideoFrame::Format_ABGR32: // 0xAABBGGRR: bytes R, G, B, A
+        format = QImage::Format_RGBA8888;
+        break;
+    default:
+        return {};
+    }
+    if (!frame.map(QAbstractVideoBuffer::ReadOnly))
+        return {};
+    const QImage image =
+        QImage(frame.bits(), frame.width(), frame.height(), frame.bytesPerLine(), format)
+            .convertToFormat(QImage::Format_ARGB32);
+    frame.unmap();
+    return QVideoFrame(image);
+}
+
+} // namespace
+
 DevicePreview::DevicePreview(QObject *parent)
     : QObject(parent), m_mailbox(std::make_shared<PreviewMailbox>(this, "takeMail"))
 {
@@ -53,10 +83,9 @@ void DevicePreview::present(const QVideoFrame &frame)
     // ones are converted here.
     QVideoFrame shown = frame;
     if (!m_surfaceFormats.contains(shown.pixelFormat())) {
-        const QImage image = shown.image().convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull())
+        shown = convertedToArgb(frame);
+        if (!shown.isValid())
             return;
-        shown = QVideoFrame(image);
     }
     const QVideoSurfaceFormat current = m_surface->surfaceFormat();
     if (!m_surface->isActive() || current.frameSize() != shown.size() ||

@@ -13,6 +13,8 @@ void PreviewMailbox::putFrame(std::shared_ptr<QVideoFrame> frame)
     // The replaced frame is released after the lock, away from the window's path.
     std::shared_ptr<QVideoFrame> replaced;
     QMutexLocker lock(&m_lock);
+    if (!m_receiver)
+        return;
     replaced = std::exchange(m_contents.frame, std::move(frame));
     wakeLocked();
 }
@@ -20,6 +22,8 @@ void PreviewMailbox::putFrame(std::shared_ptr<QVideoFrame> frame)
 void PreviewMailbox::putLevels(int left, int right)
 {
     QMutexLocker lock(&m_lock);
+    if (!m_receiver)
+        return;
     m_contents.levels = Levels{left, right};
     wakeLocked();
 }
@@ -27,6 +31,8 @@ void PreviewMailbox::putLevels(int left, int right)
 void PreviewMailbox::putFrameRate(const QString &framesPerSecond)
 {
     QMutexLocker lock(&m_lock);
+    if (!m_receiver)
+        return;
     m_contents.frameRate = framesPerSecond;
     wakeLocked();
 }
@@ -66,7 +72,7 @@ void PreviewMailbox::close()
 void PreviewMailbox::wakeLocked()
 {
     // Posted under the lock: close() waits for it, so the receiver still exists.
-    if (!m_receiver || m_wakePending)
+    if (m_wakePending)
         return;
     m_wakePending = true;
     QMetaObject::invokeMethod(m_receiver, m_method, Qt::QueuedConnection);

@@ -37,7 +37,7 @@ public:
     PreviewMailbox(const PreviewMailbox &) = delete;
     PreviewMailbox &operator=(const PreviewMailbox &) = delete;
 
-    // Any thread. A frame not yet taken is replaced.
+    // Any thread. A frame not yet taken is replaced; after close() nothing is kept.
     void putFrame(std::shared_ptr<QVideoFrame> frame);
     void putLevels(int left, int right);
     void putFrameRate(const QString &framesPerSecond);
