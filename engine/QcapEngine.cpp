@@ -166,6 +166,8 @@ void QcapEngine::createDevice(QVariant id, QString hwID, QString deviceID, QVari
             SLOT(signalStatus(QVariant, QString)), Qt::AutoConnection);
     connect(device.get(), SIGNAL(updateProgress(QVariant, QVariant)), this,
             SIGNAL(updateProgress(QVariant, QVariant)), Qt::AutoConnection);
+    connect(device.get(), SIGNAL(edidBinaryData(QVariant, QString)), this,
+            SIGNAL(edidBinaryData(QVariant, QString)), Qt::AutoConnection);
     announceDevice(id, *device);
     placeDevice(int(position), device.release());
 }
@@ -184,6 +186,7 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     const QString firmwareVersion = device.firmwareVersion();
     const QString deviceName = cameraDescription(device.devicePath());
     emit createDeviceResult(id, device.hardwareId(), deviceName, firmwareVersion, serialNumber);
+    emit deviceSerialText(id, device.serialText());
 
     emit deviceAudioInput(id, uint(device.readAudioInput()));
     emit deviceAudioVolume(id, int(device.readAudioVolume()));
@@ -200,5 +203,7 @@ void QcapEngine::signalStatus(QVariant id, QString status)
     const QcapDevice *device = deviceAt(id);
     if (!device)
         return;
-    emit deviceSignalStatus(id, signalDisplayText(status, device->currentInputFormat()));
+    const InputFormat format = device->currentInputFormat();
+    emit deviceInputFormat(id, inputFormatFields(format));
+    emit deviceSignalStatus(id, signalDisplayText(status, format));
 }
