@@ -66,16 +66,24 @@ QString outputText(const FixedResolution &output)
     return QStringLiteral("%1x%2@%3").arg(output.width).arg(output.height).arg(output.framerate);
 }
 
+QString preferredEdidLabel(const DeviceRecord &device)
+{
+    return labelAt(preferredEdidLabels(), device.preferredEdid);
+}
+
 QJsonObject settings(const DeviceRecord &device)
 {
-    return {
-        {QStringLiteral("edid"), labelAt(preferredEdidLabels(), device.preferredEdid)},
+    QJsonObject values{
         {QStringLiteral("audio-input"),
          labelAt(audioInputLabels(device.hardwareId), int(device.audioInput))},
         {QStringLiteral("volume"), device.volume},
         {QStringLiteral("transfer-pipe"), labelAt(transferPipeLabels(), int(device.transferPipe))},
         {QStringLiteral("output"), outputText(device.output)},
     };
+    // Only what set can change on this model, so the object can be copied to its kind.
+    if (offersPreferredEdid(device.hardwareId))
+        values.insert(QStringLiteral("edid"), preferredEdidLabel(device));
+    return values;
 }
 
 QJsonObject details(const DeviceRecord &device)
@@ -103,7 +111,7 @@ QStringList detailLines(const DeviceRecord &device)
         QStringLiteral("  Serial:          %1").arg(device.serialText),
         QStringLiteral("  Input signal:    %1").arg(device.signal),
         QStringLiteral("  Input format:    %1").arg(inputFormatText(device)),
-        QStringLiteral("  Preferred EDID:  %1").arg(setting("edid")),
+        QStringLiteral("  Preferred EDID:  %1").arg(preferredEdidLabel(device)),
         QStringLiteral("  Audio input:     %1").arg(setting("audio-input")),
         QStringLiteral("  Volume:          %1").arg(setting("volume")),
         QStringLiteral("  Transfer pipe:   %1").arg(setting("transfer-pipe")),

@@ -21,8 +21,11 @@ QString listLine(const DeviceRecord &device);
 QJsonObject details(const DeviceRecord &device);
 QStringList detailLines(const DeviceRecord &device);
 
-// edid, audio-input, volume, transfer-pipe, output.
+// edid (only for the model that offers it), audio-input, volume, transfer-pipe, output.
 QJsonObject settings(const DeviceRecord &device);
+
+// The preferred EDID's label as the Settings page shows it.
+QString preferredEdidLabel(const DeviceRecord &device);
 
 // "1920x1080@60", or "off".
 QString outputText(const FixedResolution &output);
