@@ -3,6 +3,7 @@
 #include "OsServices.h"
 #include "QcapEngine.h"
 #include "QuickFlux.h"
+#include "SettingRules.h"
 #include "SingleInstanceApp.h"
 
 #include <QGuiApplication>
@@ -68,6 +69,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
 
     prepareApplicationClass();
     registerQuickFluxTypes();
+    registerSettingRules();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;

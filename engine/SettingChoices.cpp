@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 const QLatin1String hdmiModel("4F195300");
@@ -13,6 +15,18 @@ constexpr int maxOutputWidth = 1920;
 constexpr int minOutputHeight = 256;
 constexpr int maxOutputHeight = 1200;
 
+// A part read the way the page has always read it: spaces around it ignored,
+// an empty part 0.
+int numberOf(const QString &part, bool &ok)
+{
+    const QString trimmed = part.trimmed();
+    if (trimmed.isEmpty()) {
+        ok = true;
+        return 0;
+    }
+    return trimmed.toInt(&ok);
+}
+
 // "YY.MM.DD" as the UVC modes page reads it: the month counted from 0 and
 // out-of-range parts carried over, alike on both sides of the comparison.
 QDate firmwareDate(const QString &version)
@@ -21,9 +35,9 @@ QDate firmwareDate(const QString &version)
     if (parts.size() < 3)
         return QDate();
     bool yearOk = false, monthOk = false, dayOk = false;
-    const int year = parts.at(0).toInt(&yearOk);
-    const int month = parts.at(1).toInt(&monthOk);
-    const int day = parts.at(2).toInt(&dayOk);
+    const int year = numberOf(parts.at(0), yearOk);
+    const int month = numberOf(parts.at(1), monthOk);
+    const int day = numberOf(parts.at(2), dayOk);
     if (!yearOk || !monthOk || !dayOk)
         return QDate();
     return QDate(2000 + year, 1, 1).addMonths(month).addDays(day - 1);
@@ -63,10 +77,10 @@ QList<int> outputFrameRates()
     return {60, 50, 30, 24, 20};
 }
 
-bool isSupportedOutputSize(int width, int height)
+bool isSupportedOutputSize(double width, double height)
 {
     return width >= minOutputWidth && width <= maxOutputWidth && height >= minOutputHeight &&
-           height <= maxOutputHeight && width % 2 == 0 && height % 2 == 0;
+           height <= maxOutputHeight && std::fmod(width, 2) == 0 && std::fmod(height, 2) == 0;
 }
 
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion)
@@ -76,8 +90,13 @@ bool firmwareSupportsFixedResolution(const QString &firmwareVersion)
     return !version.isValid() || version >= firmwareDate(QStringLiteral("22.07.12"));
 }
 
+QRegularExpression deviceNamePattern()
+{
+    return QRegularExpression(QStringLiteral("\\A[0-9a-zA-Z.+\\-_* ]{1,30}\\z"));
+}
+
 bool isValidDeviceName(const QString &name)
 {
-    static const QRegularExpression rule(QStringLiteral("\\A[0-9a-zA-Z.+\\-_* ]{1,30}\\z"));
+    static const QRegularExpression rule = deviceNamePattern();
     return rule.match(name).hasMatch();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +21,12 @@ QStringList transferPipeLabels();
 
 // The fixed output frame rates, in the order the UVC modes page offers them.
 QList<int> outputFrameRates();
-// Even widths from 256 to 1920 and even heights from 256 to 1200.
-bool isSupportedOutputSize(int width, int height);
+// Even widths from 256 to 1920 and even heights from 256 to 1200; taken as
+// numbers the page may read from its fields, so NaN is never supported.
+bool isSupportedOutputSize(double width, double height);
 // A fixed output resolution needs firmware 22.07.12 or later.
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion);
 
 // 1 to 30 characters: digits, ASCII letters, space and . + - _ *
 bool isValidDeviceName(const QString &name);
+QRegularExpression deviceNamePattern();

@@ -1,13 +1,18 @@
 // Runs one tst_*.qml file with the Flux kit registered, as the program does
 // before its application object exists.
 #include "QuickFlux.h"
+#include "SettingRules.h"
 
 #include <QtQuickTest>
 
 namespace {
 struct FluxRegistration
 {
-    FluxRegistration() { registerQuickFluxTypes(); }
+    FluxRegistration()
+    {
+        registerQuickFluxTypes();
+        registerSettingRules();
+    }
 } registration;
 } // namespace
 

@@ -2,6 +2,7 @@
 // the layout of logo and content, the refused close that asks the engine to
 // end the program, and the recovery shortcut.
 #include "QuickFlux.h"
+#include "SettingRules.h"
 #include "Startup.h"
 
 #include <QQmlApplicationEngine>
@@ -16,7 +17,11 @@ namespace {
 // program does.
 struct FluxRegistration
 {
-    FluxRegistration() { registerQuickFluxTypes(); }
+    FluxRegistration()
+    {
+        registerQuickFluxTypes();
+        registerSettingRules();
+    }
 } registration;
 } // namespace
 

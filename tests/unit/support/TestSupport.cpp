@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "QuickFlux.h"
+#include "SettingRules.h"
 
 #include <QCoreApplication>
 #include <QJSValue>
@@ -38,6 +39,7 @@ void registerFluxOnce()
 {
     static const bool registered = [] {
         registerQuickFluxTypes();
+        registerSettingRules();
         return true;
     }();
     Q_UNUSED(registered)
