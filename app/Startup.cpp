@@ -3,7 +3,7 @@
 #include "OsServices.h"
 #include "QcapEngine.h"
 #include "QuickFlux.h"
-#include "SettingRules.h"
+#include "DeviceRules.h"
 #include "SingleInstanceApp.h"
 
 #include <QGuiApplication>
@@ -69,7 +69,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
 
     prepareApplicationClass();
     registerQuickFluxTypes();
-    registerSettingRules();
+    registerDeviceRules();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;

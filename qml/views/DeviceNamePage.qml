@@ -35,7 +35,7 @@ Rectangle {
         font.family: page.fontFamily
         text: MainStore.selectedDevice ? MainStore.selectedDevice.devName : ""
         validator: RegularExpressionValidator {
-            regularExpression: SettingRules.deviceNamePattern
+            regularExpression: DeviceRules.deviceNamePattern
         }
 
         // The keys are only watched; typing goes on as usual.

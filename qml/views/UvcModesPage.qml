@@ -26,7 +26,7 @@ Rectangle {
     }
 
     function apply() {
-        if (!SettingRules.firmwareSupportsFixedResolution(page.device ? page.device.fwVer : "")) {
+        if (!DeviceRules.firmwareSupportsFixedResolution(page.device ? page.device.fwVer : "")) {
             console.log("Please update firmware to 22.07.12 higher version.")
             showMessage(true)
             return
@@ -36,7 +36,7 @@ Rectangle {
         var enable = uvcModesEnableCheckBox.checked
         var width = parseInt(uvcModesWidthTextField.text)
         var height = parseInt(uvcModesHeightTextField.text)
-        if (enable && !SettingRules.isSupportedOutputSize(width, height)) {
+        if (enable && !DeviceRules.isSupportedOutputSize(width, height)) {
             showMessage(false)
             return
         }

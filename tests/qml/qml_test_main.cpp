@@ -1,7 +1,7 @@
 // Runs one tst_*.qml file with the Flux kit registered, as the program does
 // before its application object exists.
 #include "QuickFlux.h"
-#include "SettingRules.h"
+#include "DeviceRules.h"
 
 #include <QtQuickTest>
 
@@ -11,7 +11,7 @@ struct FluxRegistration
     FluxRegistration()
     {
         registerQuickFluxTypes();
-        registerSettingRules();
+        registerDeviceRules();
     }
 } registration;
 } // namespace

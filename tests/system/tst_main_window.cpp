@@ -2,7 +2,7 @@
 // the layout of logo and content, the refused close that asks the engine to
 // end the program, and the recovery shortcut.
 #include "QuickFlux.h"
-#include "SettingRules.h"
+#include "DeviceRules.h"
 #include "Startup.h"
 
 #include <QQmlApplicationEngine>
@@ -20,7 +20,7 @@ struct FluxRegistration
     FluxRegistration()
     {
         registerQuickFluxTypes();
-        registerSettingRules();
+        registerDeviceRules();
     }
 } registration;
 } // namespace

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "QuickFlux.h"
-#include "SettingRules.h"
+#include "DeviceRules.h"
 
 #include <QCoreApplication>
 #include <QJSValue>
@@ -39,7 +39,7 @@ void registerFluxOnce()
 {
     static const bool registered = [] {
         registerQuickFluxTypes();
-        registerSettingRules();
+        registerDeviceRules();
         return true;
     }();
     Q_UNUSED(registered)

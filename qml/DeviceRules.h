@@ -1,13 +1,13 @@
-// The setting rules of engine/SettingChoices.h for the declarative documents,
-// as the singleton SettingRules of the module "VexonRules" 1.0, so that the
-// pages and the command line check values by the same code.
+// The device rules of engine/ for the declarative documents, as the singleton
+// DeviceRules of the module "VexonRules" 1.0, so that the window and the
+// command line name devices and check values by the same code.
 #pragma once
 
 #include <QObject>
 #include <QRegularExpression>
 #include <QString>
 
-class SettingRules : public QObject
+class DeviceRules : public QObject
 {
     Q_OBJECT
     // For the device name field's validator.
@@ -19,7 +19,10 @@ public:
     // Numbers as the page reads them from its fields; NaN is never supported.
     Q_INVOKABLE bool isSupportedOutputSize(double width, double height) const;
     Q_INVOKABLE bool firmwareSupportsFixedResolution(const QString &firmwareVersion) const;
+    // "Vexon HD+ (22.07.12) [VXH220]", a device's line in the device list.
+    Q_INVOKABLE QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
+                                       const QString &serialNumber) const;
 };
 
 // Registers the singleton; call before any document that imports VexonRules loads.
-void registerSettingRules();
+void registerDeviceRules();

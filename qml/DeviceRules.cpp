@@ -1,0 +1,34 @@
+#include "DeviceRules.h"
+
+#include "IdentityText.h"
+#include "SettingChoices.h"
+
+#include <QQmlEngine>
+
+QRegularExpression DeviceRules::deviceNamePattern() const
+{
+    return ::deviceNamePattern();
+}
+
+bool DeviceRules::isSupportedOutputSize(double width, double height) const
+{
+    return ::isSupportedOutputSize(width, height);
+}
+
+bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion) const
+{
+    return ::firmwareSupportsFixedResolution(firmwareVersion);
+}
+
+QString DeviceRules::deviceListName(const QString &deviceName, const QString &firmwareVersion,
+                                    const QString &serialNumber) const
+{
+    return ::deviceListName(deviceName, firmwareVersion, serialNumber);
+}
+
+void registerDeviceRules()
+{
+    qmlRegisterSingletonType<DeviceRules>(
+        "VexonRules", 1, 0, "DeviceRules",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new DeviceRules; });
+}
