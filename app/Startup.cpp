@@ -2,8 +2,7 @@
 
 #include "OsServices.h"
 #include "QcapEngine.h"
-#include "QuickFlux.h"
-#include "DeviceRules.h"
+#include "QmlTypes.h"
 #include "SingleInstanceApp.h"
 
 #include <QGuiApplication>
@@ -68,8 +67,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
     }
 
     prepareApplicationClass();
-    registerQuickFluxTypes();
-    registerDeviceRules();
+    registerProgramQmlTypes();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;

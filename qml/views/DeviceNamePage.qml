@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "../actions"
 import "../stores"
-import VexonRules 1.0
+import Vexon.Rules 1.0
 
 // Changes the name under which the selected device presents itself on USB.
 Rectangle {

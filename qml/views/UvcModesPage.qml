@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import "../actions"
 import "../stores"
 import "component"
-import VexonRules 1.0
+import Vexon.Rules 1.0
 
 // Switches the selected device to one fixed custom output resolution and frame rate,
 // or back to its normal modes.

@@ -1,5 +1,5 @@
 // The device rules of engine/ for the declarative documents, as the singleton
-// DeviceRules of the module "VexonRules" 1.0, so that the window and the
+// DeviceRules of the module "Vexon.Rules" 1.0, so that the window and the
 // command line name devices and check values by the same code.
 #pragma once
 

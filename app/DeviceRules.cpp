@@ -29,6 +29,6 @@ QString DeviceRules::deviceListName(const QString &deviceName, const QString &fi
 void registerDeviceRules()
 {
     qmlRegisterSingletonType<DeviceRules>(
-        "VexonRules", 1, 0, "DeviceRules",
+        "Vexon.Rules", 1, 0, "DeviceRules",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new DeviceRules; });
 }
