@@ -1,5 +1,6 @@
 #include "DeviceRules.h"
 
+#include "FirmwareFileName.h"
 #include "IdentityText.h"
 #include "SettingChoices.h"
 
@@ -18,6 +19,11 @@ bool DeviceRules::isSupportedOutputSize(double width, double height) const
 bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion) const
 {
     return ::firmwareSupportsFixedResolution(firmwareVersion);
+}
+
+bool DeviceRules::isVendorFirmwarePath(const QString &path) const
+{
+    return ::isVendorFirmwarePath(path);
 }
 
 QString DeviceRules::deviceListName(const QString &deviceName, const QString &firmwareVersion,

@@ -19,6 +19,7 @@ public:
     // Numbers as the page reads them from its fields; NaN is never supported.
     Q_INVOKABLE bool isSupportedOutputSize(double width, double height) const;
     Q_INVOKABLE bool firmwareSupportsFixedResolution(const QString &firmwareVersion) const;
+    Q_INVOKABLE bool isVendorFirmwarePath(const QString &path) const;
     // "Vexon HD+ (22.07.12) [VXH220]", a device's line in the device list.
     Q_INVOKABLE QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
                                        const QString &serialNumber) const;

@@ -23,3 +23,7 @@ ExitCode setSettings(const CommandLine &command);
 // EDID: edid save, edid check.
 ExitCode saveEdid(const CommandLine &command);
 ExitCode checkEdid(const CommandLine &command);
+// Firmware: firmware check, firmware update, recover.
+ExitCode checkFirmware(const CommandLine &command);
+ExitCode updateFirmware(const CommandLine &command);
+ExitCode recoverFirmware(const CommandLine &command);

@@ -31,7 +31,7 @@ Session::~Session()
     close();
 }
 
-ExitCode Session::open(Access access)
+ExitCode Session::open(Access access, Discovery discovery)
 {
     if (access == Access::Changes && !lockChanges())
         return DeviceFailed;
@@ -42,7 +42,7 @@ ExitCode Session::open(Access access)
     }
     m_engine = std::make_unique<QcapEngine>(&m_actions);
     m_roster = std::make_unique<DeviceRoster>(m_actions, *m_engine);
-    return readBack();
+    return discovery == Discovery::Search ? readBack() : Done;
 }
 
 ExitCode Session::readBack()

@@ -19,15 +19,16 @@ class Session
 {
 public:
     enum class Access { ReadOnly, Changes };
+    enum class Discovery { Search, None };
 
     Session();
     ~Session();
 
     // Takes the change lock (waiting for another changing vexonctl to finish),
     // refuses with WindowRunning while the window program runs, then starts the
-    // engine and searches for devices. Returns Done or the code to end with;
-    // the reason has been printed.
-    ExitCode open(Access access);
+    // engine and (unless told not to) searches for devices. Returns Done or the
+    // code to end with; the reason has been printed.
+    ExitCode open(Access access, Discovery discovery = Discovery::Search);
 
     CliActions &actions() { return m_actions; }
     DeviceRoster &roster() { return *m_roster; }

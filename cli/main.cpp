@@ -39,6 +39,11 @@ const QString usage = QStringLiteral(R"(Commands:
   set DEVICE --from SETTINGS.json [--force]  change settings
   edid save DEVICE FILE                      save the device's EDID (256 bytes)
   edid check FILE [--json]                   check an EDID file
+  firmware check FILE [--json]               check a firmware image
+  firmware update DEVICE FILE [--yes] [--json]
+                                             update a device's firmware
+  recover FILE [--yes] [--json]              bring back a device stuck in its
+                                             boot loader and update it
 DEVICE is the number "list" prints or the device's full serial text.
 Settings: edid=auto|1920x1200|...|1280x720|PATH.bin, audio-input=LABEL|INDEX,
   volume=0..100, transfer-pipe=isochronous|bulk, name=TEXT, output=off|WxH@FPS.
@@ -54,6 +59,9 @@ QList<CommandForm> commandForms()
         {{QStringLiteral("set")}, -1, Force | From, setSettings},
         {{QStringLiteral("edid"), QStringLiteral("save")}, 2, 0, saveEdid},
         {{QStringLiteral("edid"), QStringLiteral("check")}, 1, Json, checkEdid},
+        {{QStringLiteral("firmware"), QStringLiteral("check")}, 1, Json, checkFirmware},
+        {{QStringLiteral("firmware"), QStringLiteral("update")}, 2, Yes | Json, updateFirmware},
+        {{QStringLiteral("recover")}, 1, Yes | Json, recoverFirmware},
     };
 }
 
@@ -85,7 +93,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Lists, inspects, configures and checks Vexon+ capture devices.\n\n") +
+        QStringLiteral(
+            "Lists, inspects, configures, checks and updates Vexon+ capture devices.\n\n") +
         usage);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import Vexon.Firmware 1.0
+import Vexon.Rules 1.0
 import "../actions"
 import "../stores"
 import "component"
@@ -260,7 +261,7 @@ Rectangle {
         } else if (MainStore.recoveryMode) {
             MainStore.recoverBusyIndicatorRunning = true
             AppActions.recoverFirmware(MainStore.imageFilePath)
-        } else if (MainStore.imageFilePath.indexOf("_Tarvell_") !== -1) {
+        } else if (DeviceRules.isVendorFirmwarePath(MainStore.imageFilePath)) {
             AppActions.updateFirmware(MainStore.selectDeviceId, MainStore.imageFilePath)
         } else {
             firmwareFailedMsg.open()

@@ -63,7 +63,7 @@ std::unique_ptr<QProcess> ProgramSandbox::startCommand(const QString &program,
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(m_environment);
-    process->setWorkingDirectory(QStringLiteral(VEXON_BINARY_DIR));
+    process->setWorkingDirectory(m_workingDirectory);
     process->start(program, arguments);
     process->closeWriteChannel();
     return process;

@@ -50,6 +50,8 @@ public:
     bool isValid() const { return m_folder.isValid(); }
     QString filePath(const QString &name) const { return m_folder.filePath(name); }
     void setEnvironment(const QString &name, const QString &value);
+    // Where commands run; the build folder unless set.
+    void setWorkingDirectory(const QString &path) { m_workingDirectory = path; }
 
     // Starts `program` (the tool by default) on the virtual X server.
     std::unique_ptr<RunningProgram> start(const QString &program = QStringLiteral(VEXON_PROGRAM));
@@ -63,6 +65,7 @@ public:
 private:
     QTemporaryDir m_folder;
     QProcessEnvironment m_environment;
+    QString m_workingDirectory = QStringLiteral(VEXON_BINARY_DIR);
 };
 
 // Log lines the tests wait for.

@@ -9,7 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QtEndian>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +90,51 @@ QJsonObject device(const QString &hardwareId, const QString &description, const 
             {QStringLiteral("failOpen"), failOpen}};
 }
 
+QByteArray littleEndianWord(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
+// A sound FX3 boot image: header, one section whose data ends with a serial
+// descriptor holding "OLDSERIAL0000", the end of the sections, the checksum.
+QByteArray bootImage()
+{
+    QByteArray data =
+        QByteArray::fromHex("112233441122334411223344") + QByteArray::fromHex("00001c03");
+    for (char character : QByteArrayLiteral("OLDSERIAL0000"))
+        if (character)
+            data += QByteArray(1, character) + '\0';
+    data += QByteArray(2, '\0');
+    quint32 sum = 0;
+    for (int at = 0; at < data.size(); at += 4)
+        sum += qFromLittleEndian<quint32>(data.constData() + at);
+    return QByteArray::fromHex("43591cb0") + littleEndianWord(quint32(data.size() / 4)) +
+           littleEndianWord(0x40000100) + data + littleEndianWord(0) +
+           littleEndianWord(0x40000000) + littleEndianWord(sum);
+}
+
+// The progress readings of JSON lines, in order.
+QList<int> progressReadings(const QString &lines)
+{
+    QList<int> readings;
+    for (const QString &line : lines.split('\n', Qt::SkipEmptyParts))
+        readings.append(QJsonDocument::fromJson(line.toUtf8())
+                            .object()
+                            .value(QStringLiteral("progress"))
+                            .toInt(-2));
+    return readings;
+}
+
+bool touchesFirmware(const QStringList &writes)
+{
+    return std::any_of(writes.cbegin(), writes.cend(), [](const QString &write) {
+        const QString property = write.section(' ', 1, 1).section(',', 0, 0);
+        return property == QLatin1String("800") || property == QLatin1String("801");
+    });
+}
+
 QJsonObject parseDocument(const FinishedProgram &result)
 {
     return QJsonDocument::fromJson(result.standardOutput.toUtf8()).object();
@@ -114,6 +162,13 @@ private slots:
     void edidCheck();
     void badUsageEndsWithTwo_data();
     void badUsageEndsWithTwo();
+    void firmwareCheck_data();
+    void firmwareCheck();
+    void firmwareUpdateOfAGoodImage();
+    void firmwareUpdateRefusesWithoutTouchingTheDevice_data();
+    void firmwareUpdateRefusesWithoutTouchingTheDevice();
+    void recoverBringsBackTheBootLoaderDeviceOnly();
+    void recoverWithoutItsToolsEndsAtOnce();
     void changingRunsWaitForTheLockReadingRunsDoNot();
     void nothingIsDoneWhileTheWindowRuns();
 };
@@ -518,6 +573,162 @@ void VexonctlTest::badUsageEndsWithTwo()
     QCOMPARE(result.standardOutput, QString());
     QVERIFY(!result.standardError.isEmpty());
     QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::firmwareCheck_data()
+{
+    QTest::addColumn<int>("damagedByte"); // 0: the image as it is; negative: from the end
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("sound") << 0 << 0;
+    QTest::newRow("wrong checksum") << -1 << 2;
+    QTest::newRow("section longer than the image") << 4 << 2;
+}
+
+void VexonctlTest::firmwareCheck()
+{
+    QFETCH(int, damagedByte);
+    QFETCH(int, exitCode);
+    CtlSandbox sandbox;
+    QByteArray image = bootImage();
+    if (damagedByte != 0) {
+        const int at = damagedByte < 0 ? image.size() + damagedByte : damagedByte;
+        image[at] = char(image.at(at) ^ 0x40);
+    }
+    const QString path = sandbox.filePath(QStringLiteral("fw.img"));
+    writeFile(path, image);
+
+    const FinishedProgram text = sandbox.ctl({"firmware", "check", path});
+    QCOMPARE(text.exitCode, exitCode);
+    const FinishedProgram json = sandbox.ctl({"firmware", "check", path, "--json"});
+    QCOMPARE(json.exitCode, exitCode);
+    const QJsonObject document = parseDocument(json);
+    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), exitCode == 0);
+    if (exitCode != 0) {
+        QVERIFY(text.standardError.startsWith(QLatin1String("The firmware file")));
+        QVERIFY(!document.value(QStringLiteral("problem")).toString().isEmpty());
+        return;
+    }
+    QCOMPARE(text.standardOutput,
+             path + QStringLiteral(": a sound boot image\n"
+                                   "  Sections:          1\n"
+                                   "  Serial descriptor: present, "
+                                   "\"OLDSERIAL0000\"\n"
+                                   "  Checksum:          0x%1\n")
+                        .arg(qFromLittleEndian<quint32>(image.constData() + image.size() - 4), 8,
+                             16, QLatin1Char('0')));
+    QCOMPARE(document.value(QStringLiteral("sections")).toInt(), 1);
+    QCOMPARE(document.value(QStringLiteral("serialText")).toString(),
+             QStringLiteral("OLDSERIAL0000"));
+}
+
+void VexonctlTest::firmwareUpdateOfAGoodImage()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("update_Tarvell_22.08.01.img"));
+    writeFile(path, bootImage());
+
+    const FinishedProgram result =
+        sandbox.ctl({"firmware", "update", "VXS2207000456", path, "--yes", "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    const QList<int> readings = progressReadings(result.standardOutput);
+    QVERIFY(!readings.isEmpty());
+    QCOMPARE(readings.last(), 100);
+    QVERIFY(std::is_sorted(readings.cbegin(), readings.cend()));
+    QVERIFY(result.standardOutput.startsWith(QLatin1String("{\"device\":1,\"progress\":")));
+
+    // The device's serial text went into the image, and only device 1 was updated.
+    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
+    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
+             QStringLiteral("VXS2207000456"));
+    const QStringList writes = sandbox.writes();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0), QStringLiteral("1 800,%1 %2")
+                               .arg(QFile::encodeName(path).size())
+                               .arg(QString::fromLatin1(QFile::encodeName(path).toHex())));
+    QCOMPARE(writes.at(1), QStringLiteral("1 801,1"));
+}
+
+void VexonctlTest::firmwareUpdateRefusesWithoutTouchingTheDevice_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("malformed");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("malformed image") << "fw_Tarvell_1.img" << true << true;
+    QTest::newRow("no --yes on a pipe") << "fw_Tarvell_1.img" << false << false;
+    QTest::newRow("path without the vendor's name") << "fw_1.img" << false << true;
+}
+
+void VexonctlTest::firmwareUpdateRefusesWithoutTouchingTheDevice()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, malformed);
+    QFETCH(bool, yes);
+    CtlSandbox sandbox;
+    QByteArray image = bootImage();
+    if (malformed)
+        image.chop(4);
+    const QString path = sandbox.filePath(fileName);
+    writeFile(path, image);
+
+    QStringList arguments{"firmware", "update", "0", path};
+    if (yes)
+        arguments.append(QStringLiteral("--yes"));
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.standardOutput, QString());
+    QCOMPARE(result.standardError.count('\n'), 1);
+    QCOMPARE(fileContent(path), image);
+    QVERIFY(!touchesFirmware(sandbox.writes()));
+}
+
+void VexonctlTest::recoverBringsBackTheBootLoaderDeviceOnly()
+{
+    QJsonObject stuck = device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                               QStringLiteral("BBB2222222222"));
+    stuck.insert(QStringLiteral("bootLoader"), true);
+    CtlSandbox sandbox({device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                               QStringLiteral("AAA1111111111")),
+                        stuck});
+    // The recovery tools, where the engine looks for them: the current folder
+    // and, for the console tool, the program search path.
+    const QString tools = sandbox.filePath(QStringLiteral("tools"));
+    QVERIFY(QDir().mkpath(tools + QStringLiteral("/cypress_driver/bin/win81/x64")));
+    writeFile(tools + QStringLiteral("/cypress_driver/bin/win81/x64/cyusb3.inf"), "[Version]\n");
+    for (const char *tool : {"devcon.exe", "CCUVC.X86.DLL"})
+        QVERIFY(QFile::copy(QStringLiteral(VEXON_BINARY_DIR "/tools/") + QLatin1String(tool),
+                            tools + '/' + QLatin1String(tool)));
+    sandbox.setWorkingDirectory(tools);
+    sandbox.setEnvironment(QStringLiteral("PATH"), tools + ':' + qEnvironmentVariable("PATH"));
+    sandbox.setEnvironment(QStringLiteral("VEXON_DEVCON_LOG"), sandbox.filePath("devcon.log"));
+    const QString path = sandbox.filePath(QStringLiteral("recover.img"));
+    writeFile(path, bootImage());
+
+    const FinishedProgram result = sandbox.ctl({"recover", path, "--yes", "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(progressReadings(result.standardOutput).last(), 100);
+    QVERIFY(fileContent(sandbox.journalPath()).contains("CCUVC_RECOVER_GOOD_FIRMWARE"));
+    // The update reached the device that came back (world device 1) and no other.
+    const QStringList writes = sandbox.writes();
+    QVERIFY2(touchesFirmware(writes), qPrintable(writes.join('\n')));
+    for (const QString &write : writes)
+        QVERIFY2(write.startsWith(QLatin1String("1 ")), qPrintable(write));
+    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
+    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
+             QStringLiteral("BBB2222222222"));
+}
+
+void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("recover.img"));
+    writeFile(path, bootImage());
+    const FinishedProgram result = sandbox.ctl({"recover", path, "--yes"});
+    QCOMPARE(result.exitCode, 1);
+    // Told at once, not after the minute a silent update is given.
+    QCOMPARE(result.standardError,
+             QStringLiteral("The recovery did not start: devcon.exe or the boot loader's driver "
+                            "package is missing from the current folder.\n"));
+    QVERIFY(!touchesFirmware(sandbox.writes()));
 }
 
 void VexonctlTest::changingRunsWaitForTheLockReadingRunsDoNot()
