@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer (halting on the first error).
+# AddressSanitizer and UndefinedBehaviorSanitizer (halting on the first error);
+# then fuzzes the parsers of user files briefly with a fixed seed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -19,4 +20,7 @@ run_suite() {
 
 run_suite build
 run_suite build-asan -DVEXON_SANITIZE=ON
+if ! ./scripts/fuzz.sh 60; then
+    status=1
+fi
 exit $status
