@@ -132,7 +132,7 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onReleased: {
                     AppActions.volumeSliderReleased()
-                    setAudioVolumeTimer.start()
+                    pendingVolumeWrite.request(MainStore.selectDeviceId, volumeSlider.value)
                 }
             }
         }
@@ -154,7 +154,7 @@ Rectangle {
                 if (pressed)
                     return
                 AppActions.volumeSliderPressedChanged(value)
-                setAudioVolumeTimer.start()
+                pendingVolumeWrite.request(MainStore.selectDeviceId, value)
             }
         }
 
@@ -172,14 +172,8 @@ Rectangle {
         }
     }
 
-    // Releases within one second make one device write with the latest value:
-    // start() leaves a running timer alone.
-    Timer {
-        id: setAudioVolumeTimer
-        objectName: "setAudioVolumeTimer"
-        interval: 1000
-        repeat: false
-        onTriggered: AppActions.setDeviceAudioVolume(MainStore.selectDeviceId, volumeSlider.value)
+    PendingVolumeWrite {
+        id: pendingVolumeWrite
     }
 
     CustomComboBox {
