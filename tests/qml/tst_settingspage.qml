@@ -264,6 +264,13 @@ PagesFixture {
                     [{ "id": 0, "volume": 20 }, { "id": 1, "volume": 60 }]);
         }
 
+        function test_sliderColours() {
+            compare(String(slider.background.color), "#808080");
+            compare(String(findChild(slider.background, "filledPart").color), "#2d6d9f");
+            compare(String(slider.handle.color), "#2d6d9f");
+            compare(String(slider.handle.border.color), "#00000000");
+        }
+
         function test_dragMovesTheValueAndReleaseSendsIt() {
             const y = slider.height / 2;
             mousePress(slider, sliderX(20), y);
