@@ -44,7 +44,6 @@ PagesFixture {
         function initTestCase() {
             edidBox = findChild(fixture.content, "preferredEdidComboBox");
             edidButton = findChild(fixture.content, "edidFileDialogButton");
-            edidDialog = findChild(fixture.content, "edidFileDialog");
             audioBox = findChild(fixture.content, "audioInputComboBox");
             volumeIcon = findChild(fixture.content, "volumeImage");
             slider = findChild(fixture.content, "volumeSlider");
@@ -52,7 +51,7 @@ PagesFixture {
             volumeTimer = findChild(fixture.content, "setAudioVolumeTimer");
             volumeTimerRunningChanges.target = volumeTimer;
             pipeBox = findChild(fixture.content, "transferPipeComboBox");
-            verify(edidBox && edidButton && edidDialog && audioBox && volumeIcon && slider
+            verify(edidBox && edidButton && audioBox && volumeIcon && slider
                    && valueText && volumeTimer && pipeBox);
         }
 
@@ -69,7 +68,16 @@ PagesFixture {
         function cleanup() {
             // A volume write still pending would land in the next test.
             volumeTimer.stop();
-            edidDialog.close();
+            if (edidDialog)
+                edidDialog.close();
+        }
+
+        // The dialog is made the first time the folder button opens it.
+        function openEdidDialog() {
+            mouseClick(edidButton);
+            edidDialog = findChild(fixture.content, "edidFileDialog");
+            verify(edidDialog);
+            tryCompare(edidDialog, "visible", true);
         }
 
         function clickRow(row) {
@@ -153,8 +161,7 @@ PagesFixture {
         function test_customThenCancelledSendsNothing() {
             pick(edidBox, 0);
             compare(fixture.sentTypes(), []);
-            mouseClick(edidButton);
-            tryCompare(edidDialog, "visible", true);
+            openEdidDialog();
             compare(edidDialog.title, "Select EDID file");
             compare(edidDialog.nameFilters, ["bin files (*.bin)"]);
             edidDialog.reject();
@@ -174,8 +181,7 @@ PagesFixture {
         function test_acceptedFileIsSentAsLocalPath() {
             const file = Qt.resolvedUrl("../../data/edid/EDID.TARVELL.bin");
             pick(edidBox, 0);
-            mouseClick(edidButton);
-            tryCompare(edidDialog, "visible", true);
+            openEdidDialog();
             edidDialog.clearSelection();
             verify(edidDialog.addSelection(file));
             edidDialog.accept();
@@ -234,6 +240,35 @@ PagesFixture {
             // A second after the first release, allowing a timer's usual 5 % slack.
             const written = fixture.volumeWriteTimes[0] - firstRelease;
             verify(written >= 950, "written " + written + " ms after the first release");
+        }
+
+        // The write belongs to the device whose slider was released, not to the one
+        // selected when the second is up.
+        function test_aSwitchWithinTheSecondKeepsTheWriteWithItsDevice() {
+            releaseSliderAt(20);
+            clickRow(1);
+            compare(slider.value, 0);
+            tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
+            tryVerify(() => !volumeTimer.running);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 20 }]);
+        }
+
+        function test_aReleaseOnAnotherDeviceSendsTheWaitingWriteFirst() {
+            releaseSliderAt(20);
+            clickRow(1);
+            releaseSliderAt(60);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 20 }]);
+            verify(volumeTimer.running);
+            tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"),
+                    [{ "id": 0, "volume": 20 }, { "id": 1, "volume": 60 }]);
+        }
+
+        function test_sliderColours() {
+            compare(String(slider.background.color), "#808080");
+            compare(String(findChild(slider.background, "filledPart").color), "#2d6d9f");
+            compare(String(slider.handle.color), "#2d6d9f");
+            compare(String(slider.handle.border.color), "#00000000");
         }
 
         function test_dragMovesTheValueAndReleaseSendsIt() {
