@@ -724,8 +724,9 @@ void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
     writeFile(path, bootImage());
     const FinishedProgram result = sandbox.ctl({"recover", path, "--yes"});
     QCOMPARE(result.exitCode, 1);
-    // Told at once, not after the minute a silent update is given.
-    QCOMPARE(result.standardError,
+    // Told at once, not after the minute a silent update is given (the sandbox
+    // also turns the engine's debug lines on).
+    QCOMPARE(result.standardError.split('\n', Qt::SkipEmptyParts).last() + '\n',
              QStringLiteral("The recovery did not start: devcon.exe or the boot loader's driver "
                             "package is missing from the current folder.\n"));
     QVERIFY(!touchesFirmware(sandbox.writes()));
