@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a normal build, then one with
 # AddressSanitizer and UndefinedBehaviorSanitizer (halting on the first error).
+# Then compiles what only a Windows build compiles (scripts/check-windows.py).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -19,4 +20,6 @@ run_suite() {
 
 run_suite build
 run_suite build-asan -DVEXON_SANITIZE=ON
+echo "== Windows sources"
+./scripts/check-windows.py build-windows-check || status=1
 exit $status
