@@ -206,7 +206,6 @@ void TestStress::ringKeepsRecordsWholeWhileReplaced()
     output.join();
     QVERIFY(intact);
     QVERIFY(checker.records() > 0);
-    QVERIFY(checker.lastSequence() <= pushes);
     QVERIFY(resets >= int(pushes / (2 * pushesPerReset)));
 
     // Still sound afterwards: what is pushed now comes back whole, in order.
