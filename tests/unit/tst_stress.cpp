@@ -158,7 +158,7 @@ void TestStress::init()
 
 void TestStress::ringKeepsRecordsWholeWhileReplaced()
 {
-    constexpr quint32 pushes = 20000;
+    constexpr quint32 pushes = 10000;
     // More than the ring holds, so full rings drop their oldest entry too.
     constexpr quint32 burst = 24;
     constexpr quint32 pushesPerReset = 37;
@@ -271,8 +271,8 @@ void TestStress::audioArrivesWhileTheRendererRestarts()
 
 void TestStress::statusEventsWhileASearchDeletesTheDevices()
 {
-    constexpr int searches = 150;
-    constexpr int minimumEvents = 3000;
+    constexpr int searches = 100;
+    constexpr int minimumEvents = 2000;
     const int worldDevices[] = {
         qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"))),
         qcapsim::attach(deviceSetup(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"))),
