@@ -2,7 +2,7 @@
 
 #include "OsServices.h"
 #include "QcapEngine.h"
-#include "QuickFlux.h"
+#include "QmlTypes.h"
 #include "SingleInstanceApp.h"
 
 #include <QGuiApplication>
@@ -67,7 +67,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
     }
 
     prepareApplicationClass();
-    registerQuickFluxTypes();
+    registerProgramQmlTypes();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;

@@ -1,5 +1,6 @@
 // The firmware update of one device: the library programs the device in the
 // background while the device polls its progress.
+#include "EngineLog.h"
 #include "FirmwareImage.h"
 #include "QcapDevice.h"
 
@@ -32,8 +33,17 @@ void QcapDevice::startFirmwareUpdate(const QString &path)
             Qt::UniqueConnection);
 
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0)
-        stampSerialIntoImage(m_cachedSerialText, path);
+    if (isStampedImageFile(path)) {
+        const StampOutcome stamp = stampSerialIntoImage(m_cachedSerialText, path);
+        // A malformed image, or one that lost its serial on the way, must never
+        // reach the device: it could leave it unable to start.
+        if (!stamp.mayUpdate()) {
+            qCWarning(lcEngine).noquote()
+                << "firmware update refused:" << path << "-" << stamp.problem;
+            emit updateProgress(QVariant(uint(m_id)), QVariant(int(-1)));
+            return;
+        }
+    }
 
     const QByteArray localPath = path.toLocal8Bit();
     QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, FirmwarePath,

@@ -15,14 +15,6 @@
 
 Q_LOGGING_CATEGORY(lcEngine, "vexon.engine")
 
-namespace {
-
-// Ids are registry positions; the registry never grows beyond this many, so a
-// wild id cannot make it pad itself out of memory.
-constexpr uint32_t registryCapacity = 1024;
-
-} // namespace
-
 QcapEngine::QcapEngine(QObject *actionCreator)
     : m_recoveryLibraryPath(QStringLiteral("./CCUVC.X86.DLL"))
 {
@@ -158,16 +150,30 @@ void QcapEngine::createDevice(QVariant id, QString hwID, QString deviceID, QVari
     // A device still registered under this id is closed before it is opened again.
     placeDevice(int(position), nullptr);
 
-    chooseDefaultCaptureDevice(hwID);
-    auto device = std::make_unique<QcapDevice>(position, deviceID, deviceNum.toUInt());
+    std::unique_ptr<QcapDevice> device = openDevice(position, hwID, deviceID, deviceNum.toUInt());
+    if (device)
+        registerDevice(id, std::move(device));
+}
+
+std::unique_ptr<QcapDevice> QcapEngine::openDevice(uint32_t id, const QString &hardwareId,
+                                                   const QString &modelName, uint32_t deviceNumber)
+{
+    chooseDefaultCaptureDevice(hardwareId);
+    auto device = std::make_unique<QcapDevice>(id, modelName, deviceNumber);
     if (!device->isOpen())
-        return;
+        return nullptr;
+    return device;
+}
+
+void QcapEngine::registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> device)
+{
     connect(device.get(), SIGNAL(signalStatus(QVariant, QString)), this,
             SLOT(signalStatus(QVariant, QString)), Qt::AutoConnection);
     connect(device.get(), SIGNAL(updateProgress(QVariant, QVariant)), this,
             SIGNAL(updateProgress(QVariant, QVariant)), Qt::AutoConnection);
     announceDevice(id, *device);
-    placeDevice(int(position), device.release());
+    const int position = int(device->id());
+    placeDevice(position, device.release());
 }
 
 void QcapEngine::chooseDefaultCaptureDevice(const QString &hardwareId)

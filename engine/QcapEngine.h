@@ -2,12 +2,15 @@
 // actions into capture-library calls and reports results as actions.
 #pragma once
 
+#include "CameraList.h"
 #include "QcapBase.h"
 
 #include <QLibrary>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 
 class QcapDevice;
 
@@ -64,6 +67,12 @@ private:
     // Puts device (null for one that did not open) at position, padding with
     // null entries; a device already there is deleted first.
     void placeDevice(int position, QcapDevice *device);
+    // Opens device number deviceNumber of the model for the hardware ID; null when
+    // it does not open.
+    static std::unique_ptr<QcapDevice> openDevice(uint32_t id, const QString &hardwareId,
+                                                  const QString &modelName, uint32_t deviceNumber);
+    // Connects an open device, announces it and puts it at the position of its id.
+    void registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> device);
     // Tells the library which video and audio capture devices the next open uses.
     static void chooseDefaultCaptureDevice(const QString &hardwareId);
     // createDeviceResult, then one echo action per setting, in the order the store expects.
@@ -72,12 +81,22 @@ private:
     static QStringList listedHardwareIds();
     // Recovery: installs the boot loader's driver with the device console tool.
     static void installBootLoaderDriver();
-    // Recovery: lists the cameras until one of the family shows up; its hardware
-    // ID, or empty when it did not come back in time.
-    static QString waitForRecoveredDevice();
+    // Recovery: lists the cameras until a device of the family that was not in
+    // `before` shows up; the newcomers of that listing, or none after the last
+    // listing.
+    static QList<CameraEntry> waitForRecoveredDevice(const QList<CameraEntry> &before);
+    // Recovery: opens the device that came back under id and updates it, or
+    // reports why not.
+    void updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const QString &path);
+    // Recovery: emits the failure report, progress -1 for device 0.
+    void reportRecoveryFailure();
     // The description of the first listed camera whose upper-case device name
     // contains text; empty when text is empty or nothing matches.
     static QString cameraDescription(const QString &text);
+
+    // Ids are registry positions; the registry never grows beyond this many, so a
+    // wild id cannot make it pad itself out of memory.
+    static constexpr uint32_t registryCapacity = 1024;
 
     QString m_recoveryLibraryPath;
     QLibrary m_recoveryLibrary;

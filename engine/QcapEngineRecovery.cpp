@@ -1,12 +1,17 @@
 // Recovery: bring back a device that only shows up as its USB boot loader, then
-// update it with the same image.
+// update it with the same image. Only the device that came back is ever
+// updated: other devices of the family may be attached beside it.
 #include "EngineLog.h"
+#include "FirmwareImage.h"
+#include "HardwareId.h"
 #include "QcapDevice.h"
 #include "QcapEngine.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,8 +23,7 @@ const QLatin1String recoveredModelName("RX5120 USB");
 constexpr int bootLoaderVendorId = 0x04B4;
 constexpr int bootLoaderProductId = 0x00F3;
 
-// The family's hardware IDs in the order of the supported device table; the
-// last one listed wins.
+// The family's hardware IDs, as the supported device table lists them.
 const QLatin1String recoveryHardwareIds[] = {
     QLatin1String("7E3DF57A"), QLatin1String("7E3DF57B"), QLatin1String("7E3DB57A"),
     QLatin1String("7E3DB57B"), QLatin1String("4F195300"), QLatin1String("4F195301"),
@@ -30,10 +34,75 @@ constexpr unsigned long afterDriverPauseMs = 2000;
 constexpr unsigned long betweenListingsPauseMs = 200;
 constexpr int maxListings = 21;
 
-void logRecoveryError(const char *message)
+void logRecoveryError(const QString &message)
 {
     qCDebug(lcEngine).noquote() << "error:"
                                 << "recoverFirmware" << message;
+}
+
+QString hardwareIdOf(const CameraEntry &camera)
+{
+    return hardwareIdFromPath(camera.deviceName.toUpper());
+}
+
+bool isFamilyCamera(const CameraEntry &camera)
+{
+    const QString hardwareId = hardwareIdOf(camera);
+    for (const QLatin1String &family : recoveryHardwareIds) {
+        if (hardwareId == family)
+            return true;
+    }
+    return false;
+}
+
+// The attached cameras of the family, in the order the system lists them; the
+// capture library numbers the devices of the model in this order.
+QList<CameraEntry> familyCameras()
+{
+    QList<CameraEntry> family;
+    const QList<CameraEntry> cameras = availableCameras();
+    for (const CameraEntry &camera : cameras) {
+        if (isFamilyCamera(camera))
+            family.append(camera);
+    }
+    return family;
+}
+
+bool samePath(const CameraEntry &a, const CameraEntry &b)
+{
+    return a.deviceName.compare(b.deviceName, Qt::CaseInsensitive) == 0;
+}
+
+// The cameras of `now` that `before` does not account for, each path counted
+// as often as it is listed.
+QList<CameraEntry> newcomers(QList<CameraEntry> before, const QList<CameraEntry> &now)
+{
+    QList<CameraEntry> added;
+    for (const CameraEntry &camera : now) {
+        const auto known = std::find_if(before.begin(), before.end(), [&](const CameraEntry &old) {
+            return samePath(old, camera);
+        });
+        if (known == before.end())
+            added.append(camera);
+        else
+            before.erase(known);
+    }
+    return added;
+}
+
+// Whether the camera list finds the opened device, by its device path, as this
+// camera, the way a device's name is looked up when it is listed.
+bool isListedAs(const QcapDevice &device, const CameraEntry &camera)
+{
+    const QString openedPath = device.devicePath();
+    if (openedPath.isEmpty())
+        return false;
+    const QList<CameraEntry> cameras = availableCameras();
+    for (const CameraEntry &listed : cameras) {
+        if (listed.deviceName.toUpper().contains(openedPath))
+            return samePath(listed, camera);
+    }
+    return false;
 }
 
 } // namespace
@@ -42,38 +111,57 @@ void QcapEngine::recoverFirmware(QString path)
 {
     if (path.isEmpty())
         return;
+    // The device that comes back takes the next free id, so the devices the user
+    // already has keep theirs. The store hands out the same id when it sees the
+    // request, so the id is used up even when the recovery fails.
+    const uint32_t id = uint32_t(m_devices.size());
+    if (id >= registryCapacity)
+        return;
+    placeDevice(int(id), nullptr);
     if (!QFile::exists(consoleToolFile)) {
-        logRecoveryError("not found devcon.exe");
+        logRecoveryError(QStringLiteral("not found devcon.exe"));
         return;
     }
     if (!QFile::exists(driverPackage)) {
-        logRecoveryError("not found inf file.");
+        logRecoveryError(QStringLiteral("not found inf file."));
         return;
     }
+    // The boot loader runs whatever it is given: a malformed image is refused
+    // before anything reaches a device.
+    const FirmwareImageCheck image = checkFirmwareFile(path);
+    if (!image.ok) {
+        qCWarning(lcEngine).noquote()
+            << "firmware recovery refused:" << path << "-" << image.problem;
+        reportRecoveryFailure();
+        return;
+    }
+    const QList<CameraEntry> before = familyCameras();
     installBootLoaderDriver();
     QThread::msleep(afterDriverPauseMs);
 
     // Without the recovery library nothing can bring the device back, and a
     // device found anyway would not be the one under recovery.
     if (!m_recoverFunction) {
-        logRecoveryError("not found CCUVC_RECOVER_GOOD_FIRMWARE");
-        emit updateProgress(QVariant(int(0)), QVariant(int(-1)));
+        logRecoveryError(QStringLiteral("not found CCUVC_RECOVER_GOOD_FIRMWARE"));
+        reportRecoveryFailure();
         return;
     }
     const QByteArray localPath = path.toLocal8Bit();
     m_recoverFunction(bootLoaderVendorId, bootLoaderProductId, localPath.constData(),
                       &m_recoveryResult);
 
-    const QString found = waitForRecoveredDevice();
-    if (found.isEmpty()) {
-        logRecoveryError("find device timeout !!");
-        emit updateProgress(QVariant(int(0)), QVariant(int(-1)));
+    const QList<CameraEntry> returned = waitForRecoveredDevice(before);
+    if (returned.isEmpty()) {
+        logRecoveryError(QStringLiteral("find device timeout !!"));
+        reportRecoveryFailure();
         return;
     }
-    createDevice(QVariant(int(0)), found, recoveredModelName, QVariant(int(0)));
-    // Position 0 holds the device just opened, or nothing when it did not open.
-    if (QcapDevice *device = deviceAt(QVariant(int(0))))
-        device->startFirmwareUpdate(path);
+    if (returned.size() > 1) {
+        logRecoveryError(QStringLiteral("more than one device came back"));
+        reportRecoveryFailure();
+        return;
+    }
+    updateRecoveredDevice(id, returned.first(), path);
 }
 
 void QcapEngine::installBootLoaderDriver()
@@ -85,19 +173,55 @@ void QcapEngine::installBootLoaderDriver()
     consoleTool.close();
 }
 
-QString QcapEngine::waitForRecoveredDevice()
+QList<CameraEntry> QcapEngine::waitForRecoveredDevice(const QList<CameraEntry> &before)
 {
     for (int listing = 1;; ++listing) {
-        const QStringList listed = listedHardwareIds();
-        QString found;
-        for (const QLatin1String &hardwareId : recoveryHardwareIds) {
-            if (listed.contains(hardwareId))
-                found = hardwareId;
-        }
+        const QList<CameraEntry> added = newcomers(before, familyCameras());
         if (listing == maxListings)
-            return QString();
+            return {};
         QThread::msleep(betweenListingsPauseMs);
-        if (!found.isEmpty())
-            return found;
+        if (!added.isEmpty())
+            return added;
     }
+}
+
+void QcapEngine::updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const QString &path)
+{
+    const QList<CameraEntry> family = familyCameras();
+    int deviceNumber = -1;
+    int samePaths = 0;
+    for (int at = 0; at < family.size(); ++at) {
+        if (samePath(family.at(at), camera)) {
+            deviceNumber = at;
+            ++samePaths;
+        }
+    }
+    if (samePaths != 1) {
+        logRecoveryError(QStringLiteral("the device that came back cannot be told apart"));
+        reportRecoveryFailure();
+        return;
+    }
+
+    std::unique_ptr<QcapDevice> device =
+        openDevice(id, hardwareIdOf(camera), recoveredModelName, uint32_t(deviceNumber));
+    if (!device) {
+        logRecoveryError(QStringLiteral("the device that came back does not open"));
+        reportRecoveryFailure();
+        return;
+    }
+    // The library numbers devices itself: make sure the one it opened is the
+    // one that came back before anything is written to it.
+    if (!isListedAs(*device, camera)) {
+        logRecoveryError(QStringLiteral("opened another device than the one that came back"));
+        reportRecoveryFailure();
+        return;
+    }
+    QcapDevice &recovered = *device;
+    registerDevice(QVariant(int(id)), std::move(device));
+    recovered.startFirmwareUpdate(path);
+}
+
+void QcapEngine::reportRecoveryFailure()
+{
+    emit updateProgress(QVariant(int(0)), QVariant(int(-1)));
 }

@@ -32,6 +32,8 @@ Store {
     property bool recoveryMode: false
     property bool recoverBusyIndicatorRunning: false
     property bool recoverFirmwareFailedMsgVisible: false
+    // The id a running recovery's device gets, -1 when there is none.
+    property int recoveredDeviceId: -1
 
     // Rows are found by their device id, not by position: a device that fails to
     // open leaves no row, so later rows sit below their ids.
@@ -160,6 +162,7 @@ Store {
             store.recoveryMode = false;
             store.updateProgressBarVisible = false;
             store.deviceCount = 0;
+            store.recoveredDeviceId = -1;
             store.selectDeviceId = -1;
             store.updateProgressValue = 0;
             store.isDeviceNameChanged = false;
@@ -202,8 +205,12 @@ Store {
                 "outputHeight": 1080,
                 "outputFPS": 0
             });
-            if (store.selectDeviceId === -1)
+            if (message.id === store.recoveredDeviceId) {
                 store.selectDeviceId = message.id;
+                store.isDeviceNameChanged = false;
+            } else if (store.selectDeviceId === -1) {
+                store.selectDeviceId = message.id;
+            }
         }
     }
 
@@ -264,6 +271,19 @@ Store {
         onDispatched: {
             if (!store.recoveryMode)
                 store.updateProgressBarVisible = true;
+        }
+    }
+
+    // A recovery opens the device that came back under the next free id, as the
+    // engine hands it out too: the id is taken here, and its row is selected when
+    // it is listed. The devices already listed keep their rows.
+    Filter {
+        type: ActionTypes.recoverFirmware
+        onDispatched: {
+            if (message.path === "")
+                return;
+            store.recoveredDeviceId = store.deviceCount;
+            store.deviceCount = store.deviceCount + 1;
         }
     }
 

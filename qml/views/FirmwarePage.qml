@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
+import Vexon.Firmware 1.0
 import "../actions"
 import "../stores"
 import "component"
@@ -251,9 +252,12 @@ Rectangle {
     }
 
     // Recovery needs neither a selected device nor a vendor file name; a normal update
-    // only accepts images whose path names them as this vendor's.
+    // only accepts images whose path names them as this vendor's. A malformed image
+    // is refused in both modes before anything reaches a device.
     function startConfirmedUpdate() {
-        if (MainStore.recoveryMode) {
+        if (!FirmwareFileCheck.isAcceptable(MainStore.imageFilePath)) {
+            firmwareFailedMsg.open()
+        } else if (MainStore.recoveryMode) {
             MainStore.recoverBusyIndicatorRunning = true
             AppActions.recoverFirmware(MainStore.imageFilePath)
         } else if (MainStore.imageFilePath.indexOf("_Tarvell_") !== -1) {

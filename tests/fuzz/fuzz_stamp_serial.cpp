@@ -1,12 +1,43 @@
-// Feeds arbitrary images and serial texts to the serial stamping: it must stay
-// inside the image, keep its size, and leave an image it refuses untouched.
+// Feeds arbitrary images and serial texts to the serial stamping. A refused
+// image must stay byte for byte as it was; a stamped one may differ only in the
+// low bytes of the descriptor's 13 characters and in the checksum word, which
+// must then be the sum of the data words.
 #include "FirmwareImage.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+quint32 wordAt(const QByteArray &image, qint64 offset)
+{
+    return qFromLittleEndian<quint32>(image.constData() + offset);
+}
+
+// The sum of the data words of an image the stamping accepted, walked here
+// again so that the property does not rest on the code under test.
+quint32 sumOfDataWords(const QByteArray &image)
+{
+    quint32 sum = 0;
+    qint64 offset = 4;
+    for (quint32 words = wordAt(image, offset); words != 0; words = wordAt(image, offset)) {
+        for (quint32 word = 0; word < words; ++word)
+            sum += wordAt(image, offset + 8 + 4 * qint64(word));
+        offset += 8 + 4 * qint64(words);
+    }
+    return sum;
+}
+
+bool isSerialLowByte(qint64 at, qint64 characters)
+{
+    return at >= characters && at < characters + 26 && (at - characters) % 2 == 0;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -22,8 +53,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                               int(size - 1 - serialSize));
 
     QByteArray image = original;
+    const FirmwareImageCheck before = checkFirmwareImage(original);
     const bool stamped = stampSerial(image, serial);
-    if (image.size() != original.size() || (!stamped && image != original))
+    if (image.size() != original.size())
+        __builtin_trap();
+    if (!stamped) {
+        if (image != original || (before.ok && before.serialDescriptor >= 0))
+            __builtin_trap();
+        return 0;
+    }
+    if (!before.ok || before.serialDescriptor < 0)
+        __builtin_trap();
+
+    const qint64 characters = before.serialDescriptor;
+    const qint64 checksumWord = image.size() - 4;
+    const QByteArray serialBytes = serial.toLatin1();
+    for (qint64 at = 0; at < image.size(); ++at) {
+        if (at >= checksumWord)
+            continue;
+        if (isSerialLowByte(at, characters)) {
+            const qint64 j = (at - characters) / 2;
+            const char expected =
+                j < serialBytes.size() ? serialBytes[int(j)] : (j == 0 ? '0' : '\0');
+            if (image[int(at)] != expected)
+                __builtin_trap();
+        } else if (image[int(at)] != original[int(at)]) {
+            __builtin_trap();
+        }
+    }
+    if (wordAt(image, checksumWord) != sumOfDataWords(image) || !checkFirmwareImage(image).ok)
         __builtin_trap();
     return 0;
 }

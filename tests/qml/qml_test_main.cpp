@@ -1,13 +1,13 @@
-// Runs one tst_*.qml file with the Flux kit registered, as the program does
-// before its application object exists.
-#include "QuickFlux.h"
+// Runs one tst_*.qml file with the program's QML types registered, as the
+// program does before its application object exists.
+#include "QmlTypes.h"
 
 #include <QtQuickTest>
 
 namespace {
-struct FluxRegistration
+struct QmlTypeRegistration
 {
-    FluxRegistration() { registerQuickFluxTypes(); }
+    QmlTypeRegistration() { registerProgramQmlTypes(); }
 } registration;
 } // namespace
 

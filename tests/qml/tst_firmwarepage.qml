@@ -30,6 +30,12 @@ Item {
         when: windowShown
 
         property var page: null
+        // Images on disk: UPDATE checks the file before anything is sent.
+        readonly property string vendorImage: fixture("update_Tarvell_22.08.01.img")
+
+        function fixture(name) {
+            return FileUrl.localPathFromUrl(Qt.resolvedUrl("data/" + name))
+        }
 
         function item(name) {
             var found = scene.find(page, name)
@@ -81,10 +87,10 @@ Item {
 
         function test_fileNameRule_data() {
             return [
-                { tag: "vendor image", path: "C:/fw/update_Tarvell_22.08.01.img", starts: true },
-                { tag: "vendor folder", path: "C:/fw_Tarvell_x/update.img", starts: true },
-                { tag: "other image", path: "C:/fw/update.img", starts: false },
-                { tag: "other case", path: "C:/fw/update_tarvell_22.img", starts: false },
+                { tag: "vendor image", path: vendorImage, starts: true },
+                { tag: "vendor folder", path: fixture("fw_Tarvell_x/update.img"), starts: true },
+                { tag: "other image", path: fixture("update.img"), starts: false },
+                { tag: "other case", path: fixture("update_tarvell_22.img"), starts: false },
             ]
         }
 
@@ -107,6 +113,28 @@ Item {
             compare(item("updateButton").enabled, !data.starts)
         }
 
+        // A malformed image is refused in both modes with the file format message,
+        // before anything reaches the engine.
+        function test_malformedImageIsRefused_data() {
+            return [
+                { tag: "update", recovery: false },
+                { tag: "recovery", recovery: true },
+            ]
+        }
+
+        function test_malformedImageIsRefused(data) {
+            scene.addDevice()
+            MainStore.recoveryMode = data.recovery
+            chooseFile(fixture("malformed_Tarvell_.img"))
+            spy.clear()
+            openWarning()
+            confirmWarning()
+            compare(firmwareActions(), [])
+            compare(item("firmwareFailedMsg").visible, true)
+            compare(item("recoverBusyIndicator").running, false)
+            compare(item("updateProgressBar").visible, false)
+        }
+
         function test_failureMessageTexts() {
             var message = item("firmwareFailedMsg")
             compare(message.visible, false)
@@ -126,7 +154,7 @@ Item {
 
         function test_warningClosesWithoutAction(data) {
             scene.addDevice()
-            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            chooseFile(vendorImage)
             spy.clear()
             openWarning()
             var popup = item("updateTipPopup")
@@ -144,11 +172,12 @@ Item {
         function test_recoveryWithoutSelectionSendsRecover() {
             MainStore.recoveryMode = true
             compare(MainStore.selectDeviceId, -1)
-            chooseFile("C:/fw/plain.img")
+            var path = fixture("plain.img")
+            chooseFile(path)
             spy.clear()
             openWarning()
             confirmWarning()
-            compare(spy.ofType("recoverFirmware").map(m => m.path), ["C:/fw/plain.img"])
+            compare(spy.ofType("recoverFirmware").map(m => m.path), [path])
             compare(spy.ofType("updateFirmware").length, 0)
             compare(MainStore.recoverBusyIndicatorRunning, true)
             compare(item("recoverBusyIndicator").running, true)
@@ -171,7 +200,7 @@ Item {
 
         function test_progressStates(data) {
             var id = scene.addDevice()
-            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            chooseFile(vendorImage)
             openWarning()
             confirmWarning()
             AppActions.updateProgress(id, data.progress)
@@ -192,12 +221,12 @@ Item {
 
         function test_newFileResetsShownProgress() {
             var id = scene.addDevice()
-            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            chooseFile(vendorImage)
             openWarning()
             confirmWarning()
             AppActions.updateProgress(id, 100)
             compare(String(item("updateTipRect").color), "#2d6d9f")
-            chooseFile("C:/fw/next_Tarvell_.img")
+            chooseFile(fixture("next_Tarvell_.img"))
             compare(scene.find(item("updateProgressBar"), "percentText").text, "0%")
             compare(String(item("updateTipRect").color), "#ff0000")
             compare(item("updateButton").enabled, false)
@@ -205,7 +234,7 @@ Item {
 
         function test_searchReturnsPageToIdle() {
             var id = scene.addDevice()
-            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            chooseFile(vendorImage)
             openWarning()
             confirmWarning()
             AppActions.updateProgress(id, 100)
@@ -214,7 +243,7 @@ Item {
             compare(item("updateTipRect").visible, false)
             compare(item("updateButton").enabled, true)
             compare(String(item("updateButton").colorText), "#000000")
-            compare(item("imgFileTextField").text, "C:/fw/update_Tarvell_22.08.01.img")
+            compare(item("imgFileTextField").text, vendorImage)
         }
 
         function test_recoveryFailureMessage() {

@@ -385,7 +385,9 @@ TestCase {
             { tag: "before any new reply", replies: [], results: [0], rows: [] },
             { tag: "id not handed out since the query", replies: ["4F195300"], results: [1, 0], rows: [0] },
             { tag: "id that already has a row", replies: ["4F195300"], results: [0, 0], rows: [0] },
-            { tag: "id as text", replies: ["4F195300"], results: ["0"], rows: [] }
+            { tag: "id as text", replies: ["4F195300"], results: ["0"], rows: [] },
+            { tag: "result of the earlier search after a recovery's id", replies: [], recover: true,
+              results: [1], rows: [] }
         ];
     }
 
@@ -393,9 +395,56 @@ TestCase {
         listDevices(["4F195300", "4F195301"], []);
         AppActions.enumUsbDevicesQuery();
         listDevices(data.replies, []);
+        if (data.recover)
+            AppActions.recoverFirmware("/fw.img");
         for (const id of data.results)
             AppActions.createDeviceResult(id, "4F195300", "Vexon HD+", "22.07.12", "SN" + id);
         compare(rowIds(), data.rows);
         compare(MainStore.selectDeviceId, data.rows.length > 0 ? data.rows[0] : -1);
     }
+
+    // A recovery's device takes the next free id: the store hands it out when it
+    // sees the request, lists the result and selects it; the rows already listed
+    // keep their ids.
+    function test_recoveredDeviceIsListedAndSelected_data() {
+        return [
+            { tag: "nothing listed", listed: [], recoveredId: 0, rows: [0] },
+            { tag: "two devices listed", listed: ["4F195300", "4F195301"], recoveredId: 2, rows: [0, 1, 2] },
+            { tag: "after a device that failed to open", listed: ["4F195300", "4F195301"], opened: [0],
+              recoveredId: 2, rows: [0, 2] }
+        ];
+    }
+
+    function test_recoveredDeviceIsListedAndSelected(data) {
+        listDevices(data.listed, data.opened);
+        AppActions.setDeviceName(0, "Studio");
+
+        AppActions.recoverFirmware("/fw_Tarvell_.img");
+        compare(MainStore.deviceCount, data.recoveredId + 1);
+        AppActions.createDeviceResult(data.recoveredId, "4F195300", "Vexon HD+", "22.07.12", "RECOVERED");
+
+        compare(rowIds(), data.rows);
+        compare(MainStore.selectDeviceId, data.recoveredId);
+        compare(MainStore.selectedDevice.name, "Vexon HD+ (22.07.12) [RECOVERED]");
+        compare(MainStore.isDeviceNameChanged, false);
+    }
+
+    function test_recoveryWithoutPathHandsOutNoId() {
+        listDevices(["4F195300"]);
+        AppActions.recoverFirmware("");
+        compare(MainStore.deviceCount, 1);
+        AppActions.createDeviceResult(1, "4F195300", "Vexon HD+", "22.07.12", "LATE");
+        compare(rowIds(), [0]);
+    }
+
+    // Only the result of the recovery is selected: a second device listed by a
+    // later search leaves the first one selected.
+    function test_searchForgetsTheRecoveredId() {
+        AppActions.recoverFirmware("/fw.img");
+        AppActions.enumUsbDevicesQuery();
+        listDevices(["4F195300", "4F195301"]);
+        compare(rowIds(), [0, 1]);
+        compare(MainStore.selectDeviceId, 0);
+    }
 }
+

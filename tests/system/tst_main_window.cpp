@@ -1,7 +1,7 @@
 // The root window as the program loads it from the resources: its fixed frame,
 // the layout of logo and content, the refused close that asks the engine to
 // end the program, and the recovery shortcut.
-#include "QuickFlux.h"
+#include "QmlTypes.h"
 #include "Startup.h"
 
 #include <QQmlApplicationEngine>
@@ -12,11 +12,11 @@
 #include <QtTest>
 
 namespace {
-// The Flux kit is registered before the application object exists, as the
+// The QML types are registered before the application object exists, as the
 // program does.
-struct FluxRegistration
+struct QmlTypeRegistration
 {
-    FluxRegistration() { registerQuickFluxTypes(); }
+    QmlTypeRegistration() { registerProgramQmlTypes(); }
 } registration;
 } // namespace
 

@@ -4,36 +4,12 @@
 #include "TestSupport.h"
 #include "qcap_sim_control.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-// Loaded beside the real documents, in the recorder's QML engine, so that the
-// store is bound to the very action creator the engine is wired to.
-const char storeProbeDocument[] = R"(
-import QtQml 2.15
-import "actions"
-import "stores"
-
-QtObject {
-    function rowIds() {
-        const ids = [];
-        for (let row = 0; row < MainStore.deviceNameModel.count; ++row)
-            ids.push(MainStore.deviceNameModel.get(row).id);
-        return ids;
-    }
-    function rowField(id, field) {
-        const row = MainStore.rowOfDevice(id);
-        return row === -1 ? undefined : MainStore.deviceNameModel.get(row)[field];
-    }
-    readonly property int selectedRow: MainStore.selectedRow
-}
-)";
 
 struct WorldDevice
 {
@@ -77,25 +53,13 @@ private slots:
     void settingReachesTheDeviceOfItsId();
 
 private:
-    QVariant probe(const char *function, const QVariant &a = {}, const QVariant &b = {});
-    QVariantList rowIds() { return probe("rowIds").toList(); }
+    QVariantList rowIds() { return m_store->rowIds(); }
 
     QList<int> m_worldIds;
     std::unique_ptr<testsupport::EngineFixture> m_fixture;
-    std::unique_ptr<QObject> m_probe;
+    std::unique_ptr<testsupport::StoreProbe> m_store;
     QTemporaryDir m_dir;
 };
-
-QVariant TestChain::probe(const char *function, const QVariant &a, const QVariant &b)
-{
-    QVariant result;
-    if (a.isValid())
-        QMetaObject::invokeMethod(m_probe.get(), function, Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, a), Q_ARG(QVariant, b));
-    else
-        QMetaObject::invokeMethod(m_probe.get(), function, Q_RETURN_ARG(QVariant, result));
-    return result;
-}
 
 void TestChain::init()
 {
@@ -112,10 +76,7 @@ void TestChain::init()
     }
 
     m_fixture = std::make_unique<testsupport::EngineFixture>();
-    QQmlComponent component(m_fixture->recorder().qmlEngine());
-    component.setData(storeProbeDocument, QUrl(QStringLiteral("qrc:/desktop/qml/StoreProbe.qml")));
-    m_probe.reset(component.create());
-    QVERIFY2(m_probe, qPrintable(component.errorString()));
+    m_store = std::make_unique<testsupport::StoreProbe>(m_fixture->recorder());
 
     m_fixture->recorder().emitAction("enumUsbDevicesQuery");
     QTRY_COMPARE(rowIds(), (QVariantList{0, 2}));
@@ -126,7 +87,7 @@ void TestChain::init()
 
 void TestChain::cleanup()
 {
-    m_probe.reset();
+    m_store.reset();
     m_fixture.reset();
     qcapsim::clear();
 }
@@ -134,16 +95,16 @@ void TestChain::cleanup()
 void TestChain::searchListsTheDevicesThatOpened()
 {
     // The rows carry what the engine read from their own devices at opening.
-    QCOMPARE(probe("rowField", 0, QStringLiteral("hwID")), QVariant(QStringLiteral("7E3DF57A")));
-    QCOMPARE(probe("rowField", 2, QStringLiteral("hwID")), QVariant(QStringLiteral("7E3DB57A")));
-    QCOMPARE(probe("rowField", 0, QStringLiteral("volume")).toInt(), 50);
-    QCOMPARE(probe("rowField", 2, QStringLiteral("volume")).toInt(), 100);
-    QCOMPARE(probe("rowField", 0, QStringLiteral("transferPipe")).toInt(), 0);
-    QCOMPARE(probe("rowField", 2, QStringLiteral("transferPipe")).toInt(), 1);
-    QCOMPARE(probe("rowField", 0, QStringLiteral("audioInput")).toInt(), 3);
-    QCOMPARE(probe("rowField", 2, QStringLiteral("audioInput")).toInt(), 2);
-    QVERIFY(!probe("rowField", 1, QStringLiteral("hwID")).isValid());
-    QCOMPARE(m_probe->property("selectedRow").toInt(), 0);
+    QCOMPARE(m_store->rowField(0, QStringLiteral("hwID")), QVariant(QStringLiteral("7E3DF57A")));
+    QCOMPARE(m_store->rowField(2, QStringLiteral("hwID")), QVariant(QStringLiteral("7E3DB57A")));
+    QCOMPARE(m_store->rowField(0, QStringLiteral("volume")).toInt(), 50);
+    QCOMPARE(m_store->rowField(2, QStringLiteral("volume")).toInt(), 100);
+    QCOMPARE(m_store->rowField(0, QStringLiteral("transferPipe")).toInt(), 0);
+    QCOMPARE(m_store->rowField(2, QStringLiteral("transferPipe")).toInt(), 1);
+    QCOMPARE(m_store->rowField(0, QStringLiteral("audioInput")).toInt(), 3);
+    QCOMPARE(m_store->rowField(2, QStringLiteral("audioInput")).toInt(), 2);
+    QVERIFY(!m_store->rowField(1, QStringLiteral("hwID")).isValid());
+    QCOMPARE(m_store->selectedRow(), 0);
 
     // A second search lists the same two devices again, under the same ids.
     m_fixture->recorder().emitAction("enumUsbDevicesQuery");

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +25,66 @@ QStringList recoveryErrors(const LogCapture &log)
     return lines;
 }
 
+// A device of a test world; one in its boot loader is the device under recovery.
+struct WorldDevice
+{
+    const char *hardwareId;
+    const char *description;
+    bool bootLoader;
+    QString devicePath = QString();
+    const char *modelName = "RX5120 USB";
+    uint32_t volumeLevel = 77;
+    bool locksOnOpen = false;
+};
+
+int attach(const WorldDevice &device)
+{
+    qcapsim::DeviceSetup setup =
+        deviceSetup(QString::fromLatin1(device.hardwareId), QString::fromLatin1(device.description),
+                    device.devicePath);
+    setup.modelName = QString::fromLatin1(device.modelName);
+    setup.bootLoader = device.bootLoader;
+    // Serial texts tell the device under recovery from the others in the rows.
+    setup.serial =
+        device.bootLoader ? QByteArrayLiteral("VXRECOVER0001") : QByteArrayLiteral("VXHEALTHY0001");
+    setup.properties[251] = device.volumeLevel;
+    setup.lockOnOpen = device.locksOnOpen;
+    return qcapsim::attach(setup);
+}
+
+QSet<int> devicesCalled()
+{
+    QSet<int> devices;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        if (entry.device >= 0)
+            devices.insert(entry.device);
+    }
+    return devices;
+}
+
+// Devices that were given a firmware path (800) or an update start (801).
+QSet<int> devicesWithFirmwareCalls()
+{
+    QSet<int> devices;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        const bool setter = entry.function == QLatin1String("QCAP_SET_DEVICE_CUSTOM_PROPERTY") ||
+                            entry.function == QLatin1String("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX");
+        const qlonglong property = entry.values.value(0);
+        if (setter && (property == 800 || property == 801))
+            devices.insert(entry.device);
+    }
+    return devices;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(WorldDevice)
 
 class TestEngineRecovery : public QObject
 {
@@ -36,12 +96,20 @@ private slots:
 
     void stopsBeforeTheToolWhenSomethingIsMissing_data();
     void stopsBeforeTheToolWhenSomethingIsMissing();
-    void bringsTheDeviceBackAndUpdatesIt_data();
-    void bringsTheDeviceBackAndUpdatesIt();
+    void updatesOnlyTheDeviceThatCameBack_data();
+    void updatesOnlyTheDeviceThatCameBack();
+    void refusesWhatItCannotTellApart_data();
+    void refusesWhatItCannotTellApart();
+    void refusesAMalformedImageBeforeTheTool();
+    void storeListsAndSelectsTheRecoveredDevice();
     void reportsATimeoutWhenNothingComesBack();
     void reportsFailureWithoutTheRecoveryLibrary();
 
 private:
+    QString writeImage(const QString &name, const QByteArray &content);
+    // Every updateProgress action so far, as [id, progress].
+    QList<QVariantList> progressReports() const;
+    bool progressReached(int progress) const;
     // Puts the named recovery files into the scratch folder and starts an engine there.
     void prepare(bool tool, bool driver, bool library);
     QStringList consoleToolArguments() const;
@@ -92,6 +160,34 @@ void TestEngineRecovery::prepare(bool tool, bool driver, bool library)
     QCOMPARE(m_fixture->engine().recoverFunction() != nullptr, library);
 }
 
+QString TestEngineRecovery::writeImage(const QString &name, const QByteArray &content)
+{
+    const QString path = m_folder->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write the test image");
+    return path;
+}
+
+QList<QVariantList> TestEngineRecovery::progressReports() const
+{
+    QList<QVariantList> reports;
+    for (const RecordedAction &action :
+         m_fixture->recorder().actionsOfType(QStringLiteral("updateProgress")))
+        reports.append({action.message.value(QStringLiteral("id")).toInt(),
+                        action.message.value(QStringLiteral("progress")).toInt()});
+    return reports;
+}
+
+bool TestEngineRecovery::progressReached(int progress) const
+{
+    for (const QVariantList &report : progressReports()) {
+        if (report.at(1).toInt() == progress)
+            return true;
+    }
+    return false;
+}
+
 QStringList TestEngineRecovery::consoleToolArguments() const
 {
     QFile log(m_folder->filePath(QStringLiteral("devcon.log")));
@@ -137,35 +233,45 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
     QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
 }
 
-void TestEngineRecovery::bringsTheDeviceBackAndUpdatesIt_data()
+void TestEngineRecovery::updatesOnlyTheDeviceThatCameBack_data()
 {
-    QTest::addColumn<bool>("otherFamilyDevice");
+    QTest::addColumn<QList<WorldDevice>>("world");
+    QTest::addColumn<int>("listedBefore");
+    QTest::addColumn<int>("recoveredId");
 
-    QTest::newRow("only the device under recovery") << false;
-    // 4F195300 comes after 7E3DF57A in the table, so it is the one opened.
-    QTest::newRow("7E3DF57A listed as well") << true;
+    const WorldDevice stuckHd{"4F195300", "Vexon HD+", true};
+    const WorldDevice healthyHd{"4F195300", "Vexon HD+", false};
+    const WorldDevice healthySdi{"4F195301", "Vexon SDI+", false};
+    QTest::newRow("only the device under recovery") << QList<WorldDevice>{stuckHd} << 0 << 0;
+    QTest::newRow("healthy HD+ beside it, same hardware ID")
+        << QList<WorldDevice>{healthyHd, stuckHd} << 0 << 0;
+    QTest::newRow("healthy SDI+ beside it") << QList<WorldDevice>{healthySdi, stuckHd} << 0 << 0;
+    QTest::newRow("healthy SDI+ after it") << QList<WorldDevice>{stuckHd, healthySdi} << 0 << 0;
+    QTest::newRow("while two devices are listed")
+        << QList<WorldDevice>{healthyHd, healthySdi, stuckHd} << 2 << 2;
 }
 
-void TestEngineRecovery::bringsTheDeviceBackAndUpdatesIt()
+void TestEngineRecovery::updatesOnlyTheDeviceThatCameBack()
 {
-    QFETCH(bool, otherFamilyDevice);
+    QFETCH(QList<WorldDevice>, world);
+    QFETCH(int, listedBefore);
+    QFETCH(int, recoveredId);
 
-    if (otherFamilyDevice) {
-        qcapsim::DeviceSetup other =
-            deviceSetup(QStringLiteral("7E3DF57A"), QStringLiteral("Other"));
-        other.modelName = QStringLiteral("MQ2740 USB");
-        qcapsim::attach(other);
+    int stuck = -1;
+    QList<int> healthy;
+    for (const WorldDevice &device : world) {
+        const int worldId = attach(device);
+        if (device.bootLoader)
+            stuck = worldId;
+        else
+            healthy.append(worldId);
     }
-    qcapsim::DeviceSetup stuck =
-        deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
-    stuck.bootLoader = true;
-    const int device = qcapsim::attach(stuck);
     prepare(true, true, true);
-    const QString image = m_folder->filePath(QStringLiteral("fw.bit"));
-    QFile imageFile(image);
-    QVERIFY(imageFile.open(QIODevice::WriteOnly));
-    imageFile.write("bitstream");
-    imageFile.close();
+    if (listedBefore > 0)
+        QCOMPARE(m_fixture->openReportedDevices(), listedBefore);
+    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    qcapsim::clearJournal();
+    m_fixture->recorder().clear();
     LogCapture log;
 
     m_fixture->recorder().emitAction("recoverFirmware", {image});
@@ -179,74 +285,170 @@ void TestEngineRecovery::bringsTheDeviceBackAndUpdatesIt()
     QCOMPARE(recoveries.first().values, (QList<qlonglong>{0x04B4, 0x00F3}));
     QCOMPARE(recoveries.first().bytes, image.toLocal8Bit());
 
-    const QList<qcapsim::JournalEntry> choices =
-        journalOf(QStringLiteral("QCAP_SET_DEFAULT_CUSTOM_DEVICE"));
-    QCOMPARE(choices.size(), 1);
-    QCOMPARE(choices.first().bytes, QByteArray("Vexon HD+\0Vexon HD+\0", 20));
     const QList<RecordedAction> results =
         m_fixture->recorder().actionsOfType(QStringLiteral("createDeviceResult"));
     QCOMPARE(results.size(), 1);
-    QCOMPARE(results.first().message.value(QStringLiteral("id")).toInt(), 0);
+    QCOMPARE(results.first().message.value(QStringLiteral("id")).toInt(), recoveredId);
     QCOMPARE(results.first().message.value(QStringLiteral("hwID")).toString(),
              QStringLiteral("4F195300"));
+    QCOMPARE(results.first().message.value(QStringLiteral("serialNumber")).toString(),
+             QStringLiteral("VXRECO"));
 
-    // The update runs on the device that came back and reports up to 100.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const RecordedAction &action :
-                 m_fixture->recorder().actionsOfType(QStringLiteral("updateProgress"))) {
-                if (action.message.value(QStringLiteral("progress")).toInt() == 100)
-                    return true;
-            }
-            return false;
-        }(),
-        10000);
-    bool updatedRecoveredDevice = false;
-    for (const qcapsim::JournalEntry &entry :
-         journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"))) {
-        if (entry.values.first() == 800) {
-            QCOMPARE(entry.device, device);
-            updatedRecoveredDevice = true;
-        }
-    }
-    QVERIFY(updatedRecoveredDevice);
+    QTRY_VERIFY_WITH_TIMEOUT(progressReached(100), 10000);
+    QCOMPARE(devicesWithFirmwareCalls(), QSet<int>{stuck});
     QVERIFY(recoveryErrors(log).isEmpty());
+
+    // The devices listed before keep their ids: a setting still reaches each.
+    QVERIFY(journalOf(QStringLiteral("QCAP_DESTROY")).isEmpty());
+    for (int id = 0; id < listedBefore; ++id) {
+        qcapsim::clearJournal();
+        m_fixture->recorder().emitAction("setTransferPipe", {id, 1});
+        m_fixture->settle();
+        QCOMPARE(devicesCalled(), QSet<int>{healthy.at(id)});
+    }
+}
+
+void TestEngineRecovery::refusesWhatItCannotTellApart_data()
+{
+    QTest::addColumn<QList<WorldDevice>>("world");
+    QTest::addColumn<QString>("error");
+
+    const QString sharedPath = QStringLiteral(
+        "\\\\?\\usb#vid_4f19&pid_5300&mi_00#7&1111&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9eba6ab}");
+    QTest::newRow("same device path as an attached device")
+        << QList<WorldDevice>{{"4F195300", "Vexon HD+", false, sharedPath},
+                              {"4F195300", "Vexon HD+", true, sharedPath}}
+        << "the device that came back cannot be told apart";
+    // The library numbers every device of the model, this one among them: the
+    // number that addresses the device that came back opens the other one.
+    WorldDevice stranger{"12345678", "Other capture", false};
+    stranger.modelName = "RX5120 USB";
+    QTest::newRow("library opens another device")
+        << QList<WorldDevice>{stranger, {"4F195300", "Vexon HD+", true}}
+        << "opened another device than the one that came back";
+    WorldDevice otherModel{"7E3DF57A", "Capture Video A", false};
+    otherModel.modelName = "MQ2740 USB";
+    QTest::newRow("device that came back does not open")
+        << QList<WorldDevice>{otherModel, {"4F195300", "Vexon HD+", true}}
+        << "the device that came back does not open";
+}
+
+void TestEngineRecovery::refusesWhatItCannotTellApart()
+{
+    QFETCH(QList<WorldDevice>, world);
+    QFETCH(QString, error);
+
+    for (const WorldDevice &device : world)
+        attach(device);
+    prepare(true, true, true);
+    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    LogCapture log;
+
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
+    m_fixture->settle();
+
+    QCOMPARE(recoveryErrors(log), QStringList{error});
+    QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
+    QVERIFY(m_fixture->recorder().actionsOfType(QStringLiteral("createDeviceResult")).isEmpty());
+    QVERIFY(devicesWithFirmwareCalls().isEmpty());
+}
+
+void TestEngineRecovery::refusesAMalformedImageBeforeTheTool()
+{
+    attach({"4F195300", "Vexon HD+", true});
+    prepare(true, true, true);
+    // Valid but for a checksum word that is not the sum of the data.
+    const QByteArray malformed = QByteArray::fromHex("43591cb0"
+                                                     "01000000"
+                                                     "00010040"
+                                                     "11223344"
+                                                     "00000000"
+                                                     "00000040"
+                                                     "44332212");
+    const QString image = writeImage(QStringLiteral("fw.img"), malformed);
+    LogCapture log;
+
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
+    m_fixture->settle();
+
+    QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
+    bool named = false;
+    for (const LogMessage &message : log.messagesOf(QStringLiteral("vexon.engine")))
+        named = named || (message.type == QtWarningMsg && message.text.contains(image));
+    QVERIFY(named);
+    QVERIFY(consoleToolArguments().isEmpty());
+    QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
+    QCOMPARE(readFile(image), malformed);
+}
+
+// The real store and engine, joined only by actions: the device that came back
+// is listed below the device already there, selected, and shows its settings
+// and its signal.
+void TestEngineRecovery::storeListsAndSelectsTheRecoveredDevice()
+{
+    const int healthy = attach({"4F195301", "Vexon SDI+", false});
+    WorldDevice stuck{"4F195300", "Vexon HD+", true};
+    stuck.volumeLevel = 128;
+    stuck.locksOnOpen = true;
+    attach(stuck);
+    prepare(true, true, true);
+    StoreProbe store(m_fixture->recorder());
+    m_fixture->recorder().emitAction("enumUsbDevicesQuery");
+    QTRY_COMPARE(store.rowIds(), QVariantList{0});
+    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
+    m_fixture->settle();
+
+    QTRY_COMPARE(store.rowIds(), (QVariantList{0, 1}));
+    QCOMPARE(store.selectDeviceId(), 1);
+    QCOMPARE(store.selectedRow(), 1);
+    QCOMPARE(store.rowField(1, QStringLiteral("devName")).toString(), QStringLiteral("Vexon HD+"));
+    QCOMPARE(store.rowField(1, QStringLiteral("volume")).toInt(), 100);
+    QTRY_COMPARE(store.rowField(1, QStringLiteral("signalStatus")).toString(),
+                 QStringLiteral("1920x1080p @60.00"));
+    QCOMPARE(store.rowField(0, QStringLiteral("devName")).toString(), QStringLiteral("Vexon SDI+"));
+    QTRY_VERIFY_WITH_TIMEOUT(progressReached(100), 10000);
+    QVERIFY(!devicesWithFirmwareCalls().contains(healthy));
 }
 
 void TestEngineRecovery::reportsATimeoutWhenNothingComesBack()
 {
+    // A healthy device is attached, but none sits in its boot loader.
+    const int healthy = attach({"4F195300", "Vexon HD+", false});
     prepare(true, true, true);
+    QCOMPARE(m_fixture->openReportedDevices(), 1);
+    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    qcapsim::clearJournal();
+    m_fixture->recorder().clear();
     LogCapture log;
 
-    m_fixture->recorder().emitAction("recoverFirmware", {QStringLiteral("fw.img")});
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
     m_fixture->settle();
 
     QCOMPARE(recoveryErrors(log), QStringList{"find device timeout !!"});
-    const QList<RecordedAction> progress =
-        m_fixture->recorder().actionsOfType(QStringLiteral("updateProgress"));
-    QCOMPARE(progress.size(), 1);
-    QCOMPARE(progress.first().message.value(QStringLiteral("id")).toInt(), 0);
-    QCOMPARE(progress.first().message.value(QStringLiteral("progress")).toInt(), -1);
+    QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
     QVERIFY(journalOf(QStringLiteral("QCAP_CREATE")).isEmpty());
+    QVERIFY(journalOf(QStringLiteral("QCAP_DESTROY")).isEmpty());
+    QVERIFY(devicesWithFirmwareCalls().isEmpty());
+    // The healthy device keeps its id.
+    m_fixture->recorder().emitAction("setTransferPipe", {0, 1});
+    m_fixture->settle();
+    QCOMPARE(devicesCalled(), QSet<int>{healthy});
 }
 
 void TestEngineRecovery::reportsFailureWithoutTheRecoveryLibrary()
 {
-    qcapsim::DeviceSetup stuck =
-        deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
-    stuck.bootLoader = true;
-    qcapsim::attach(stuck);
+    attach({"4F195300", "Vexon HD+", true});
     prepare(true, true, false);
+    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
     LogCapture log;
 
-    m_fixture->recorder().emitAction("recoverFirmware", {QStringLiteral("fw.img")});
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
     m_fixture->settle();
 
     QCOMPARE(recoveryErrors(log), QStringList{"not found CCUVC_RECOVER_GOOD_FIRMWARE"});
-    const QList<RecordedAction> progress =
-        m_fixture->recorder().actionsOfType(QStringLiteral("updateProgress"));
-    QCOMPARE(progress.size(), 1);
-    QCOMPARE(progress.first().message.value(QStringLiteral("progress")).toInt(), -1);
+    QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
     QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
     QVERIFY(journalOf(QStringLiteral("QCAP_CREATE")).isEmpty());
 }

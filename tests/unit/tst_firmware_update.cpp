@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray word(quint32 value)
@@ -67,6 +71,42 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// Root writes anywhere; while this lives, the calling thread obeys file
+// permissions like any other user (the capability is per thread on Linux).
+class FilePermissionsEnforced
+{
+public:
+    FilePermissionsEnforced()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~FilePermissionsEnforced()
+    {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_active = false;
+};
+
+bool firmwareCallsMade()
+{
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        const qlonglong property = entry.values.value(0);
+        if (entry.function.startsWith(QLatin1String("QCAP_SET_DEVICE_CUSTOM_PROPERTY")) &&
+            (property == 800 || property == 801))
+            return true;
+    }
+    return false;
+}
+
 int pollCount()
 {
     int polls = 0;
@@ -93,6 +133,10 @@ private slots:
     void malformedImagesStayUnchanged();
     void stampingAFileReplacesItsContent();
     void stampingAMissingFileCreatesNothing();
+
+    void checkSummarisesAnImage();
+    void imageFilesBeforeAnUpdate_data();
+    void imageFilesBeforeAnUpdate();
 
     void startFirmwareUpdate_data();
     void startFirmwareUpdate();
@@ -170,15 +214,16 @@ void TestFirmwareUpdate::stampSerial_data()
     QTest::newRow("Latin-1 serial")
         << image({old}) << QString::fromUtf8("S\u00C9RIE") << image({descriptor("S\xC9RIE")});
 
-    // Stamped data whose words sum to 0: the last four bytes keep their value.
+    // Stamped data whose words sum to 0: the checksum word becomes 0 as well, so
+    // the image stays consistent.
     const QByteArray stamped = descriptor("ZERO000000000");
     quint32 sum = 0;
     for (int at = 0; at < stamped.size(); at += 4)
         sum += qFromLittleEndian<quint32>(stamped.constData() + at);
     const QByteArray balance = word(quint32(0) - sum);
-    const QByteArray kept = QByteArray::fromHex("deadbeef");
-    QTest::newRow("checksum 0 keeps the last bytes")
-        << image({old + balance}, &kept) << "ZERO000000000" << image({stamped + balance}, &kept);
+    const QByteArray zero = word(0);
+    QTest::newRow("checksum 0 is written too")
+        << image({old + balance}) << "ZERO000000000" << image({stamped + balance}, &zero);
 }
 
 void TestFirmwareUpdate::stampSerial()
@@ -211,6 +256,11 @@ void TestFirmwareUpdate::malformedImagesStayUnchanged_data()
         << header + word(0xFFFFFFFF) + word(0x40000000) + old + word(0);
     QTest::newRow("no end marker") << header + word(8) + word(0x40000000) + old.left(32);
     QTest::newRow("header only") << header + old.mid(2);
+    const QByteArray wrongSum = word(0x12345678);
+    QTest::newRow("checksum not the sum of the data") << image({old}, &wrongSum);
+    QTest::newRow("bytes after the checksum") << image({old}) + word(0xFFFFFFFF);
+    QTest::newRow("odd length") << image({old}) + QByteArray(1, '\xEE');
+    QTest::newRow("descriptor over the end of sections") << image({old.left(20)});
 }
 
 void TestFirmwareUpdate::malformedImagesStayUnchanged()
@@ -226,22 +276,134 @@ void TestFirmwareUpdate::stampingAFileReplacesItsContent()
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.img"));
     QVERIFY(writeFile(path, image({descriptor("OLDSERIAL0000")})));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(path);
 
-    stampSerialIntoImage(QStringLiteral("VX0000000007B"), path);
+    QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), path).result,
+             StampOutcome::Stamped);
     QCOMPARE(readFile(path).toHex(), image({descriptor("VX0000000007B")}).toHex());
+    QCOMPARE(QFile::permissions(path), permissions);
 
     const QString plain = m_dir.filePath(QStringLiteral("plain.img"));
-    QVERIFY(writeFile(plain, QByteArray(64, 'p')));
-    stampSerialIntoImage(QStringLiteral("VX0000000007B"), plain);
-    QCOMPARE(readFile(plain), QByteArray(64, 'p'));
+    const QByteArray noDescriptor = image({QByteArray(32, 'p')});
+    QVERIFY(writeFile(plain, noDescriptor));
+    QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), plain).result,
+             StampOutcome::NoDescriptor);
+    QCOMPARE(readFile(plain), noDescriptor);
 }
 
 void TestFirmwareUpdate::stampingAMissingFileCreatesNothing()
 {
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("missing.img"));
-    stampSerialIntoImage(QStringLiteral("VX0000000007B"), path);
+    const StampOutcome outcome = stampSerialIntoImage(QStringLiteral("VX0000000007B"), path);
+    QCOMPARE(outcome.result, StampOutcome::Refused);
+    QVERIFY(!outcome.mayUpdate());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestFirmwareUpdate::checkSummarisesAnImage()
+{
+    const QByteArray bytes =
+        image({QByteArray(8, '\x01'), descriptor("VXH2207000123"), QByteArray(4, '\x02')});
+    const FirmwareImageCheck check = checkFirmwareImage(bytes);
+    QVERIFY2(check.ok, qPrintable(check.problem));
+    QCOMPARE(check.sections, 3);
+    QCOMPARE(check.serialText, QStringLiteral("VXH2207000123"));
+    // Image header, the first section (header and data), the second section's
+    // header, then the descriptor's two zero bytes and its own header.
+    QCOMPARE(check.serialDescriptor, qint64(4 + 16 + 8 + 4));
+    QCOMPARE(check.checksum, qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - 4));
+}
+
+void TestFirmwareUpdate::imageFilesBeforeAnUpdate_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("started");
+
+    // Hand-written images, one little-endian word a group: the header, a section
+    // (length in words, load address, data), the end of sections (length 0, entry
+    // address) and the checksum word.
+    const QByteArray good = QByteArray::fromHex("43591cb0"
+                                                " 08000000 00010040"
+                                                " 00001c03 4f004c00 44005300 45005200"
+                                                " 49004100 4c003000 30003000 31000000"
+                                                " 00000000 00000040"
+                                                " ce01ae04");
+    // The device's serial VX0000000001A in the low bytes, and the new checksum.
+    const QByteArray stamped = QByteArray::fromHex("43591cb0"
+                                                   " 08000000 00010040"
+                                                   " 00001c03 56005800 30003000 30003000"
+                                                   " 30003000 30003000 30003100 41000000"
+                                                   " 00000000 00000040"
+                                                   " 87016504");
+    // The section holds only 8 of the 13 characters; the rest would land on the
+    // end of sections and the checksum.
+    const QByteArray descriptorOverEnd = QByteArray::fromHex("43591cb0"
+                                                             " 05000000 00010040"
+                                                             " 00001c03 4f004c00 44005300"
+                                                             " 45005200 49004100"
+                                                             " 00000000 00000040"
+                                                             " 21014e04");
+    const QByteArray trailing = good + QByteArray::fromHex("ffffffff");
+    const QByteArray oddLength = good + QByteArray::fromHex("ee");
+    QByteArray wrongChecksum = good;
+    wrongChecksum[wrongChecksum.size() - 1] = '\x05';
+    const QByteArray noDescriptor = QByteArray::fromHex("43591cb0"
+                                                        " 02000000 00010040"
+                                                        " 11223344 55667788"
+                                                        " 00000000 00000040"
+                                                        " 6688aacc");
+
+    QTest::newRow("good image") << good << stamped << false << true;
+    QTest::newRow("already stamped, read-only folder") << stamped << stamped << true << true;
+    QTest::newRow("no descriptor") << noDescriptor << noDescriptor << false << true;
+    QTest::newRow("descriptor over the end of sections")
+        << descriptorOverEnd << descriptorOverEnd << false << false;
+    QTest::newRow("bytes after the checksum") << trailing << trailing << false << false;
+    QTest::newRow("odd length") << oddLength << oddLength << false << false;
+    QTest::newRow("wrong checksum") << wrongChecksum << wrongChecksum << false << false;
+    QTest::newRow("read-only folder") << good << good << true << false;
+}
+
+void TestFirmwareUpdate::imageFilesBeforeAnUpdate()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, started);
+    QcapDevice &device = openDevice();
+    QCOMPARE(device.serialText(), QStringLiteral("VX0000000001A"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("fw_Tarvell_.img"));
+    QVERIFY(writeFile(path, before));
+    const QFile::Permissions openFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    testsupport::LogCapture log;
+
+    {
+        FilePermissionsEnforced enforced;
+        device.startFirmwareUpdate(path);
+    }
+    QVERIFY(QFile::setPermissions(folder.path(), openFolder));
+
+    QCOMPARE(readFile(path).toHex(' '), after.toHex(' '));
+    QCOMPARE(firmwareCallsMade(), started);
+    QCOMPARE(device.progressTimer()->isActive(), started);
+    QCoreApplication::sendPostedEvents(this);
+    if (started) {
+        QVERIFY(m_progress.isEmpty());
+        return;
+    }
+    QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
+    bool named = false;
+    for (const testsupport::LogMessage &message : log.messagesOf(QStringLiteral("vexon.engine")))
+        named = named || (message.type == QtWarningMsg && message.text.contains(path));
+    QVERIFY(named);
 }
 
 void TestFirmwareUpdate::startFirmwareUpdate_data()

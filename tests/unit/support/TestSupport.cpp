@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "QuickFlux.h"
+#include "QmlTypes.h"
 
 #include <QCoreApplication>
 #include <QJSValue>
@@ -34,10 +34,10 @@ QtObject {
 }
 )";
 
-void registerFluxOnce()
+void registerQmlTypesOnce()
 {
     static const bool registered = [] {
-        registerQuickFluxTypes();
+        registerProgramQmlTypes();
         return true;
     }();
     Q_UNUSED(registered)
@@ -49,6 +49,28 @@ QVariantMap messageMap(const QVariant &message)
         return message.value<QJSValue>().toVariant().toMap();
     return message.toMap();
 }
+
+// Loaded beside the real documents, so that it reads the real MainStore.
+const char storeProbeDocument[] = R"(
+import QtQml 2.15
+import "actions"
+import "stores"
+
+QtObject {
+    function rowIds() {
+        const ids = [];
+        for (let row = 0; row < MainStore.deviceNameModel.count; ++row)
+            ids.push(MainStore.deviceNameModel.get(row).id);
+        return ids;
+    }
+    function rowField(id, field) {
+        const row = MainStore.rowOfDevice(id);
+        return row === -1 ? undefined : MainStore.deviceNameModel.get(row)[field];
+    }
+    readonly property int selectedRow: MainStore.selectedRow
+    readonly property int selectDeviceId: MainStore.selectDeviceId
+}
+)";
 
 } // namespace
 
@@ -81,7 +103,7 @@ void invokeMember(QObject *target, const char *name, const QVariantList &args,
 
 ActionRecorder::ActionRecorder() : m_qmlEngine(std::make_unique<QQmlEngine>())
 {
-    registerFluxOnce();
+    registerQmlTypesOnce();
     QQmlComponent component(m_qmlEngine.get());
     component.setData(recorderDocument,
                       QUrl(QStringLiteral("qrc:/desktop/qml/ActionRecorder.qml")));
@@ -126,6 +148,42 @@ QStringList ActionRecorder::types() const
 bool ActionRecorder::waitForActions(const QString &type, int count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return actionsOfType(type).size() >= count; }, timeoutMs);
+}
+
+StoreProbe::StoreProbe(ActionRecorder &recorder)
+{
+    QQmlComponent component(recorder.qmlEngine());
+    component.setData(storeProbeDocument, QUrl(QStringLiteral("qrc:/desktop/qml/StoreProbe.qml")));
+    m_probe.reset(component.create());
+    if (!m_probe)
+        qFatal("cannot load the store: %s", qPrintable(component.errorString()));
+}
+
+StoreProbe::~StoreProbe() = default;
+
+QVariantList StoreProbe::rowIds() const
+{
+    QVariant ids;
+    QMetaObject::invokeMethod(m_probe.get(), "rowIds", Q_RETURN_ARG(QVariant, ids));
+    return ids.toList();
+}
+
+QVariant StoreProbe::rowField(int id, const QString &field) const
+{
+    QVariant value;
+    QMetaObject::invokeMethod(m_probe.get(), "rowField", Q_RETURN_ARG(QVariant, value),
+                              Q_ARG(QVariant, id), Q_ARG(QVariant, field));
+    return value;
+}
+
+int StoreProbe::selectedRow() const
+{
+    return m_probe->property("selectedRow").toInt();
+}
+
+int StoreProbe::selectDeviceId() const
+{
+    return m_probe->property("selectDeviceId").toInt();
 }
 
 EngineFixture::EngineFixture()

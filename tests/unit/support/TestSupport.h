@@ -97,6 +97,25 @@ private:
     std::unique_ptr<QObject> m_engineThreadAnchor;
 };
 
+// The real store (MainStore) in a recorder's QML engine, so that it is bound to
+// the very action creator an engine is wired to, read the way the views read it.
+class StoreProbe
+{
+public:
+    explicit StoreProbe(ActionRecorder &recorder);
+    ~StoreProbe();
+
+    // The device id of every row, in row order.
+    QVariantList rowIds() const;
+    // A field of the row of device id; invalid when the id has no row.
+    QVariant rowField(int id, const QString &field) const;
+    int selectedRow() const;
+    int selectDeviceId() const;
+
+private:
+    std::unique_ptr<QObject> m_probe;
+};
+
 // A FourCC colour-space code: the four characters, first in the lowest byte.
 constexpr uint32_t fourCC(const char (&code)[5])
 {
