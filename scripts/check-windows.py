@@ -30,7 +30,8 @@ import xml.etree.ElementTree as ElementTree
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CROSS_COMPILER = "x86_64-w64-mingw32-g++"
 RESOURCE_COMPILER = "x86_64-w64-mingw32-windres"
-SOURCE_DIRS = ("app", "engine", "platform", "preview")
+# Folders that hold no program source: build trees, tests, data.
+SKIPPED_DIRS = re.compile(r"^(build.*|out|tests|qml|resources|data|scripts|\..*)$")
 CAPTURE_SEAM_DIRS = ("platform/camera", "platform/qcap")
 WINDOWS_MARKER = re.compile(r"\b(_WIN32|Q_OS_WIN\w*)\b")
 MANIFEST = os.path.join(TOP, "app", "windows", "vexon-config.manifest")
@@ -67,7 +68,9 @@ def compile_commands(build_dir):
 
 def windows_only_sources(commands):
     sources = set()
-    for directory in SOURCE_DIRS:
+    for directory in sorted(os.listdir(TOP)):
+        if SKIPPED_DIRS.match(directory) or not os.path.isdir(os.path.join(TOP, directory)):
+            continue
         for root, _, files in os.walk(os.path.join(TOP, directory)):
             for name in files:
                 if not name.endswith(".cpp"):
