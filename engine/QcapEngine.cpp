@@ -117,7 +117,9 @@ void QcapEngine::connectActions(QObject *actionCreator)
 void QcapEngine::exitApp()
 {
     clearDevices();
-    QCoreApplication::exit(0);
+    // The event loop to end belongs to the main thread; ask it there.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void QcapEngine::clearDevices()

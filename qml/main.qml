@@ -15,6 +15,10 @@ ApplicationWindow {
         return AppActions
     }
 
+    function toggleRecoveryMode() {
+        MainStore.recoveryMode = !MainStore.recoveryMode
+    }
+
     width: 550
     height: 650
     minimumWidth: 550
@@ -47,7 +51,7 @@ ApplicationWindow {
             // Recovery needs the boot loader driver tools, which exist only on Windows.
             onTriggered: {
                 if (Qt.platform.os === "windows" || Qt.platform.os === "winrt")
-                    MainStore.recoveryMode = !MainStore.recoveryMode
+                    mainWindow.toggleRecoveryMode()
             }
         }
 

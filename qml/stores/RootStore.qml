@@ -58,8 +58,16 @@ Store {
         return Number.isInteger(id) && id >= 0 && id < deviceCount;
     }
 
-    function setDeviceField(id, field, value) {
+    // The row to change for a device id; -1, with one debug line, when there is none.
+    function rowToChange(id) {
         const row = rowOfDevice(id);
+        if (row === -1)
+            console.debug("set: no device row with id " + id);
+        return row;
+    }
+
+    function setDeviceField(id, field, value) {
+        const row = rowToChange(id);
         if (row === -1)
             return false;
         deviceRows.setProperty(row, field, value);
@@ -232,7 +240,7 @@ Store {
     Filter {
         type: ActionTypes.volumeSliderReleased
         onDispatched: {
-            const row = store.selectedRow;
+            const row = store.rowToChange(store.selectDeviceId);
             if (row === -1)
                 return;
             if (store.volumeMute) {
@@ -306,7 +314,7 @@ Store {
     Filter {
         type: ActionTypes.fixedSingleCustomizedResolution
         onDispatched: {
-            const row = store.rowOfDevice(message.id);
+            const row = store.rowToChange(message.id);
             if (row === -1)
                 return;
             deviceRows.setProperty(row, "outputEnable", message.enable);

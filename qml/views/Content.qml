@@ -103,9 +103,13 @@ Item {
                 height: 24
 
                 Text {
+                    objectName: "deviceRowText"
                     x: 4
+                    // Long names end before the scroll bar instead of running under it.
+                    width: parent.width - x - deviceListScrollBar.width
                     height: parent.height
                     text: model.name
+                    elide: Text.ElideRight
                     font.family: content.fontFamily
                     font.pixelSize: 16
                     verticalAlignment: Text.AlignVCenter
@@ -124,6 +128,7 @@ Item {
 
             // On exactly while the rows do not fit, so it never fades out after a scroll.
             ScrollBar.vertical: ScrollBar {
+                id: deviceListScrollBar
                 objectName: "deviceListScrollBar"
                 policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }

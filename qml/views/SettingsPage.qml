@@ -139,7 +139,7 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onReleased: {
                     AppActions.volumeSliderReleased()
-                    setAudioVolumeTimer.start()
+                    pendingVolumeWrite.request(MainStore.selectDeviceId, volumeSlider.value)
                 }
             }
         }
@@ -161,7 +161,7 @@ Rectangle {
                 if (pressed)
                     return
                 AppActions.volumeSliderPressedChanged(value)
-                setAudioVolumeTimer.start()
+                pendingVolumeWrite.request(MainStore.selectDeviceId, value)
             }
         }
 
@@ -179,14 +179,8 @@ Rectangle {
         }
     }
 
-    // Releases within one second make one device write with the latest value:
-    // start() leaves a running timer alone.
-    Timer {
-        id: setAudioVolumeTimer
-        objectName: "setAudioVolumeTimer"
-        interval: 1000
-        repeat: false
-        onTriggered: AppActions.setDeviceAudioVolume(MainStore.selectDeviceId, volumeSlider.value)
+    PendingVolumeWrite {
+        id: pendingVolumeWrite
     }
 
     CustomComboBox {

@@ -94,8 +94,33 @@ Item {
             var list = item("deviceListView")
             tryVerify(() => list.currentItem !== null)
             compare(list.currentItem.height, 24)
-            compare(list.currentItem.children[0].text, "Vexon HD+ (22.07.12) [ABC123]")
+            var text = scene.find(list.currentItem, "deviceRowText")
+            compare(text.text, "Vexon HD+ (22.07.12) [ABC123]")
+            compare(text.x, 4)
+            compare(text.font.pixelSize, 16)
+            compare(text.verticalAlignment, Text.AlignVCenter)
+            compare(text.truncated, false)
             compare(String(list.highlightItem.color), "#b0c4de")
+        }
+
+        // Four rows bring the scroll bar; a long name ends before it.
+        function test_longNameEndsBeforeTheScrollBar() {
+            AppActions.enumUsbDevicesReply("4F195300", 0)
+            AppActions.createDeviceResult(0, "4F195300", "Vexon HD+ in the control room " +
+                                          "behind the second rack of the east studio wing",
+                                          "22.07.12", "ABC123")
+            for (var id = 1; id < 4; ++id)
+                scene.addDevice()
+            var list = item("deviceListView")
+            var bar = item("deviceListScrollBar")
+            tryCompare(bar.contentItem, "opacity", 0.75)
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            var text = scene.find(list.itemAtIndex(0), "deviceRowText")
+            verify(text.truncated)
+            verify(text.contentWidth > 0)
+            var textEnd = text.mapToItem(list, text.contentWidth, 0).x
+            verify(textEnd <= bar.mapToItem(list, 0, 0).x,
+                   "text ends at " + textEnd + ", the bar starts at " + bar.mapToItem(list, 0, 0).x)
         }
 
         function test_searchClickIgnoredWhileSpinning() {

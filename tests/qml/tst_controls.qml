@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import QtTest 1.15
 import "../../qml/views/component"
 
@@ -66,6 +67,17 @@ Item {
     Component {
         id: checkBoxComponent
         CustomCheckBox {}
+    }
+
+    Component {
+        id: otherWindowComponent
+        // Not a transient child: an active child would keep the test window active.
+        Window {
+            transientParent: null
+            width: 50
+            height: 50
+            visible: true
+        }
     }
 
     TestCase {
@@ -220,11 +232,26 @@ Item {
                 mouseRelease(button, 28, 28)
         }
 
-        function test_iconTintInactiveWindow() {
+        // Another window takes the focus, so the test's own window really goes inactive.
+        function test_iconTintFollowsTheWindow() {
             var button = createTemporaryObject(iconButtonComponent, root,
-                                               { changeColor: true, active: false })
+                                               { changeColor: true, color: "#20102030" })
+            var overlay = findByName(button, "iconOverlay")
             mouseMove(root, 590, 590)
-            compare(String(findByName(button, "iconOverlay").color), "#30ffffff")
+            root.Window.window.requestActivate()
+            tryCompare(button, "active", true)
+            compare(String(overlay.color), "#20102030")
+
+            var other = createTemporaryObject(otherWindowComponent, null)
+            other.requestActivate()
+            tryCompare(root.Window, "active", false)
+            compare(button.active, false)
+            compare(String(overlay.color), "#30ffffff")
+
+            other.destroy()
+            root.Window.window.requestActivate()
+            tryCompare(button, "active", true)
+            compare(String(overlay.color), "#20102030")
         }
 
         // On a 200 wide groove the 14 wide handle travels 186: the filled part ends
@@ -247,13 +274,49 @@ Item {
             fuzzyCompare(findByName(slider.background, "filledPart").width, data.filled, 0.01)
         }
 
+        // Dragged a third of the way, between two steps: the value and the handle
+        // land on the step of 33.
         function test_sliderSnapsToSteps() {
             var slider = createTemporaryObject(sliderComponent, root)
             compare(slider.value, 50)
+            var travel = slider.availableWidth - slider.handle.width
+            var x = slider.leftPadding + slider.handle.width / 2 + travel / 3
             mousePress(slider.handle)
-            mouseMove(slider, slider.width * 0.333, 10)
-            mouseRelease(slider, slider.width * 0.333, 10)
-            compare(slider.value, Math.round(slider.value))
+            mouseMove(slider, x, 10, -1, Qt.LeftButton)
+            mouseRelease(slider, x, 10)
+            compare(slider.value, 33)
+            fuzzyCompare(slider.position, 0.33, 1e-9)
+            fuzzyCompare(slider.handle.x, slider.leftPadding + 0.33 * travel, 1e-6)
+        }
+
+        function test_sliderColours() {
+            var slider = createTemporaryObject(sliderComponent, root)
+            compare(String(slider.background.color), "#ebedef")
+            compare(String(findByName(slider.background, "filledPart").color), "#0000ff")
+            compare(String(slider.handle.color), "#0000ff")
+            compare(String(slider.handle.border.color), "#ffffff")
+            compare(slider.handle.border.width, 2)
+            mousePress(slider.handle)
+            compare(String(slider.handle.color), "#0000d4")
+            mouseRelease(slider.handle)
+            compare(String(slider.handle.color), "#0000ff")
+        }
+
+        function test_checkBoxColours_data() {
+            return [{ tag: "unchecked", checked: false }, { tag: "checked", checked: true }]
+        }
+
+        function test_checkBoxColours(data) {
+            var box = createTemporaryObject(checkBoxComponent, root, { checked: data.checked })
+            compare(box.text, "CheckBox")
+            compare(String(box.indicator.color), "#ffffff")
+            compare(String(box.indicator.border.color), "#0acf97")
+            compare(box.indicator.border.width, 2)
+            compare(box.indicator.width, 18)
+            compare(box.indicator.radius, 1)
+            var mark = findByName(box.indicator, "checkMark")
+            compare(String(mark.color), "#0acf97")
+            compare(mark.visible, data.checked)
         }
 
         function test_checkBoxMark() {

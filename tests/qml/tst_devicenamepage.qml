@@ -153,6 +153,18 @@ PagesFixture {
             compare(uvcApply.colorText, "#808080");
         }
 
+        function test_tipText() {
+            const text = tip.children[0];
+            compare(text.text, "Done. Uninstall device from device manager for device changes.");
+            compare(String(text.color), "#ffffff");
+            compare(text.font.pixelSize, 14);
+            verify(text.font.bold);
+            compare(String(tip.color), "#2d6d9f");
+            // Centred on the tip.
+            fuzzyCompare(text.x + text.width / 2, tip.width / 2, 0.5);
+            fuzzyCompare(text.y + text.height / 2, tip.height / 2, 0.5);
+        }
+
         function test_clickingTheCurrentRowKeepsTheTip() {
             mouseClick(nameApply);
             clickRow(0);

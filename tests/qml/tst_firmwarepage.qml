@@ -144,6 +144,41 @@ Item {
             compare(message.standardButtons, StandardButton.Ok)
         }
 
+        // The plain texts under an item, leaving out those inside controls (buttons).
+        function textsIn(item) {
+            var found = []
+            for (var i = 0; i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (child.contentItem !== undefined)
+                    continue
+                if (child.text !== undefined && child.font !== undefined)
+                    found.push(child)
+                found = found.concat(textsIn(child))
+            }
+            return found
+        }
+
+        function test_warningLines() {
+            scene.addDevice()
+            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            openWarning()
+            var popup = item("updateTipPopup")
+            var lines = textsIn(popup.contentItem)
+            compare(lines.map(line => line.text), [
+                "- Please do NOT use the grabber as a video source during firmware update.",
+                "- Please CHECK if firmware file is correct before firmware update."])
+            for (var i = 0; i < lines.length; ++i) {
+                compare(String(lines[i].color), "#ff0000")
+                compare(lines[i].font.pixelSize, 14)
+                compare(lines[i].height, 30)
+                compare(lines[i].verticalAlignment, Text.AlignVCenter)
+                compare(lines[i].mapToItem(popup.contentItem, 0, 0).x, 10)
+                compare(lines[i].mapToItem(popup.contentItem, 0, 0).y, 20 + 30 * i)
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+        }
+
         function test_warningClosesWithoutAction_data() {
             return [
                 { tag: "Escape", how: "escape" },

@@ -52,6 +52,11 @@ TestCase {
         }
     }
 
+    ActionCreator {
+        id: localCreator
+        signal ping
+    }
+
     KeyTable {
         id: localKeys
         property string plain
@@ -84,6 +89,15 @@ TestCase {
         compare(localKeys.preset, "kept");
         compare(localKeys.number, 0);
         verify(localKeys.objectName === "", "objectName stays empty");
+    }
+
+    // Only declared signals are actions: the creator's own property signals are not.
+    function test_ownPropertySignalsAreNotActions() {
+        localCreator.dispatcher = AppDispatcher;
+        localCreator.objectName = "renamed";
+        localCreator.dispatcher = null;
+        localCreator.ping();
+        compare(spy.types(), ["ping"]);
     }
 
     function test_creatorUsesAppDispatcher() {

@@ -236,6 +236,35 @@ PagesFixture {
             verify(written >= 950, "written " + written + " ms after the first release");
         }
 
+        // The write belongs to the device whose slider was released, not to the one
+        // selected when the second is up.
+        function test_aSwitchWithinTheSecondKeepsTheWriteWithItsDevice() {
+            releaseSliderAt(20);
+            clickRow(1);
+            compare(slider.value, 0);
+            tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
+            tryVerify(() => !volumeTimer.running);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 20 }]);
+        }
+
+        function test_aReleaseOnAnotherDeviceSendsTheWaitingWriteFirst() {
+            releaseSliderAt(20);
+            clickRow(1);
+            releaseSliderAt(60);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"), [{ "id": 0, "volume": 20 }]);
+            verify(volumeTimer.running);
+            tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"),
+                    [{ "id": 0, "volume": 20 }, { "id": 1, "volume": 60 }]);
+        }
+
+        function test_sliderColours() {
+            compare(String(slider.background.color), "#808080");
+            compare(String(findChild(slider.background, "filledPart").color), "#2d6d9f");
+            compare(String(slider.handle.color), "#2d6d9f");
+            compare(String(slider.handle.border.color), "#00000000");
+        }
+
         function test_dragMovesTheValueAndReleaseSendsIt() {
             const y = slider.height / 2;
             mousePress(slider, sliderX(20), y);

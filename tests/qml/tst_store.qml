@@ -158,7 +158,9 @@ TestCase {
             { tag: "preferred EDID", emitIt: id => AppActions.preferredEdid(id, 3), field: "preferredEdid", value: 3 },
             { tag: "audio input", emitIt: id => AppActions.deviceAudioInput(id, 4), field: "audioInput", value: 4 },
             { tag: "transfer pipe", emitIt: id => AppActions.deviceTransferPipe(id, 1), field: "transferPipe", value: 1 },
-            { tag: "volume", emitIt: id => AppActions.deviceAudioVolume(id, 55), field: "volume", value: 55 }
+            { tag: "volume", emitIt: id => AppActions.deviceAudioVolume(id, 55), field: "volume", value: 55 },
+            { tag: "output resolution", emitIt: id => AppActions.fixedSingleCustomizedResolution(id, true, 1280, 720, 30),
+              field: "outputWidth", value: 1280 }
         ];
     }
 

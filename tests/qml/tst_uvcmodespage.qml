@@ -189,6 +189,13 @@ PagesFixture {
             compare(sentResolutions().map(sent => sent.framerate), [data.framerate]);
         }
 
+        function test_checkBoxLook() {
+            compare(checkBox.text, "");
+            compare(String(checkBox.indicator.border.color), "#242426");
+            compare(String(findChild(checkBox.indicator, "checkMark").color), "#242426");
+            compare(String(checkBox.indicator.color), "#ffffff");
+        }
+
         function test_checkBoxGreysTheSettings() {
             const labels = ["outputWidthLabel", "outputHeightLabel", "outputFrameRateLabel"]
                 .map(name => findChild(fixture.content, name));

@@ -51,6 +51,8 @@ private slots:
     void searchListsTheDevicesThatOpened();
     void settingReachesTheDeviceOfItsId_data();
     void settingReachesTheDeviceOfItsId();
+    void changingARowThatDoesNotExistLogsOneLine_data();
+    void changingARowThatDoesNotExistLogsOneLine();
 
 private:
     QVariantList rowIds() { return m_store->rowIds(); }
@@ -152,6 +154,42 @@ void TestChain::settingReachesTheDeviceOfItsId()
         m_fixture->settle();
         QCOMPARE(devicesCalled(), expected[id]);
     }
+}
+
+void TestChain::changingARowThatDoesNotExistLogsOneLine_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QVariantList>("values");
+
+    QTest::newRow("signal status")
+        << QByteArray("deviceSignalStatus") << QVariantList{QStringLiteral("1920x1080p @60.00")};
+    QTest::newRow("preferred EDID") << QByteArray("preferredEdid") << QVariantList{3};
+    QTest::newRow("audio input") << QByteArray("deviceAudioInput") << QVariantList{2};
+    QTest::newRow("volume") << QByteArray("deviceAudioVolume") << QVariantList{0};
+    QTest::newRow("transfer pipe") << QByteArray("deviceTransferPipe") << QVariantList{1};
+    QTest::newRow("resolution") << QByteArray("fixedSingleCustomizedResolution")
+                                << QVariantList{true, 1280, 720, 30};
+}
+
+// Device 1 did not open, so it has no row: a change for it is dropped and leaves
+// one line in the debug log.
+void TestChain::changingARowThatDoesNotExistLogsOneLine()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QVariantList, values);
+    const QString rowsBefore = m_store->rowTexts();
+    QVERIFY(rowsBefore.contains(QLatin1String("7E3DB57A")));
+
+    testsupport::LogCapture log;
+    m_fixture->recorder().emitAction(action.constData(), QVariantList{1} + values);
+
+    QStringList lines;
+    for (const testsupport::LogMessage &message : log.messages()) {
+        if (message.type == QtDebugMsg)
+            lines.append(message.text);
+    }
+    QCOMPARE(lines, QStringList{QStringLiteral("set: no device row with id 1")});
+    QCOMPARE(m_store->rowTexts(), rowsBefore);
 }
 
 QTEST_MAIN(TestChain)

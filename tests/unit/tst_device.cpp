@@ -52,6 +52,7 @@ private slots:
     void choosesTheCaptureDevicesBeforeOpening_data();
     void choosesTheCaptureDevicesBeforeOpening();
     void echoesFollowTheResultInOrder();
+    void unansweredReadsGiveTheDefaults();
     void failedOpenKeepsLaterIdsOnTheirDevices();
     void internalSlotsArePrivate_data();
     void internalSlotsArePrivate();
@@ -267,6 +268,41 @@ void TestDevice::echoesFollowTheResultInOrder()
                         action.message.value(QStringLiteral("id")).toString());
     }
     QCOMPARE(seen, expected);
+}
+
+// A device that answers no read leaves every variable at the 0 it held before the
+// call; what the engine then announces is fixed.
+void TestDevice::unansweredReadsGiveTheDefaults()
+{
+    qcapsim::DeviceSetup silent = deviceSetup(hdId, QStringLiteral("Vexon HD+"));
+    // Values the device would report if it answered.
+    silent.properties = {{251, 77}, {255, 2}, {10, 0}, {215, 1}};
+    silent.silentReads = true;
+    qcapsim::attach(silent);
+    QCOMPARE(m_fixture->openReportedDevices(), 1);
+
+    QStringList seen;
+    for (const RecordedAction &action : m_fixture->recorder().actions()) {
+        // The engine's answers: everything after the search that names a device.
+        if (action.type == QLatin1String("createDevice") ||
+            !action.message.contains(QStringLiteral("id")))
+            continue;
+        QStringList values;
+        for (const QVariant &value : action.message)
+            values.append(value.toString());
+        seen.append(action.type + QLatin1Char(' ') + values.join(QLatin1Char(',')));
+    }
+    // The message's members in key order: deviceName, fwVer, hwID, id, serialNumber;
+    // enable, framerate, height, id, width.
+    const QStringList expected{
+        QStringLiteral("createDeviceResult ,00.00.00,,0,000000"),
+        QStringLiteral("deviceAudioInput 0,0"),
+        QStringLiteral("deviceAudioVolume 0,0"),
+        QStringLiteral("deviceTransferPipe 0,1"),
+        QStringLiteral("preferredEdid 0,0"),
+        QStringLiteral("fixedSingleCustomizedResolution false,0,0,0,0"),
+    };
+    QVERIFY2(seen == expected, qPrintable(seen.join(QLatin1String(" | "))));
 }
 
 void TestDevice::failedOpenKeepsLaterIdsOnTheirDevices()

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,6 +77,7 @@ private slots:
     void registryRule();
     void exitAppTearsDownFirstToLastThenExits();
     void exitAppWithoutDevicesExitsAtOnce();
+    void exitAppLeavesTheExitToTheMainThread();
     void newSearchDeletesDevicesOpenedBeforeIt();
     void recoveryLibraryAbsentLogsNothing();
     void recoveryLibraryUnloadableLogsTheLoaderError();
@@ -119,43 +121,76 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
 {
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<QVariantList>("args");
-    // The library calls the slot makes, in order; empty for slots that end
-    // without touching a device.
+    // The library calls the slot makes, in order, and the engine's log lines.
     QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("log");
+    // The actions the engine answers with; a setting is written, never answered.
+    QTest::addColumn<QStringList>("answers");
 
     const QString edidFile = QStringLiteral("edid256.bin");
     QTest::newRow("1 exitApp") << QByteArray("exitApp") << QVariantList{}
-                               << QStringList{"QCAP_DESTROY", "QCAP_DESTROY"};
-    QTest::newRow("2 enumUsbDevicesQuery") << QByteArray("enumUsbDevicesQuery") << QVariantList{}
-                                           << QStringList{"QCAP_DESTROY", "QCAP_DESTROY"};
+                               << QStringList{"QCAP_DESTROY", "QCAP_DESTROY"} << QStringList{}
+                               << QStringList{};
+    QTest::newRow("2 enumUsbDevicesQuery")
+        << QByteArray("enumUsbDevicesQuery") << QVariantList{}
+        << QStringList{"QCAP_DESTROY", "QCAP_DESTROY"} << QStringList{}
+        << QStringList{"enumUsbDevicesReply", "enumUsbDevicesReply"};
     QTest::newRow("4 createDevice")
         << QByteArray("createDevice") << QVariantList{2, "4F195300", "RX5120 USB", 0}
-        << QStringList{"QCAP_SET_DEFAULT_CUSTOM_DEVICE", "QCAP_CREATE"};
-    QTest::newRow("7 updateFirmware")
-        << QByteArray("updateFirmware") << QVariantList{5, "fw.img"} << QStringList{};
+        << QStringList{"QCAP_SET_DEFAULT_CUSTOM_DEVICE",
+                       "QCAP_CREATE",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 20",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 6",
+                       "QCAP_QUERY_DEVICE_CAP",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 27",
+                       "QCAP_REGISTER_FORMAT_CHANGED_CALLBACK",
+                       "QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK",
+                       "QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK",
+                       "QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK",
+                       "QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 255",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 251",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 10",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 978",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 965",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 215"}
+        << QStringList{}
+        << QStringList{"createDeviceResult", "deviceAudioInput", "deviceAudioVolume",
+                       "deviceTransferPipe", "preferredEdid",    "fixedSingleCustomizedResolution"};
+    QTest::newRow("7 updateFirmware") << QByteArray("updateFirmware") << QVariantList{1, "fw.bit"}
+                                      << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 800",
+                                                     "QCAP_SET_DEVICE_CUSTOM_PROPERTY 801"}
+                                      << QStringList{} << QStringList{};
+    // No recovery tools in the current folder: the recovery stops at the first check.
     QTest::newRow("8 recoverFirmware")
-        << QByteArray("recoverFirmware") << QVariantList{""} << QStringList{};
+        << QByteArray("recoverFirmware") << QVariantList{"fw.img"} << QStringList{}
+        << QStringList{"error: recoverFirmware not found devcon.exe"} << QStringList{};
     QTest::newRow("10 setPreferredEdid")
         << QByteArray("setPreferredEdid") << QVariantList{1, 0, edidFile}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 978", "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 965"};
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 965"}
+        << QStringList{} << QStringList{};
     QTest::newRow("12 setDeviceAudioInput")
         << QByteArray("setDeviceAudioInput") << QVariantList{1, 1}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 255"};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 255"} << QStringList{} << QStringList{};
     QTest::newRow("14 setDeviceAudioVolume")
         << QByteArray("setDeviceAudioVolume") << QVariantList{1, 40}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 251"};
-    QTest::newRow("16 setTransferPipe") << QByteArray("setTransferPipe") << QVariantList{1, 0}
-                                        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 10"};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 251"} << QStringList{} << QStringList{};
+    QTest::newRow("16 setTransferPipe")
+        << QByteArray("setTransferPipe") << QVariantList{1, 0}
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 10"} << QStringList{} << QStringList{};
     QTest::newRow("18 setDeviceName")
         << QByteArray("setDeviceName") << QVariantList{1, "Studio Video"}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 1201",
                        "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 1202",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 1200"};
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 1200"}
+        << QStringList{} << QStringList{};
     QTest::newRow("19 setFixedSingleCustomizedResolution")
         << QByteArray("setFixedSingleCustomizedResolution") << QVariantList{1, true, 1280, 720, 60}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 215",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 233"};
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 233"}
+        << QStringList{} << QStringList{};
 }
 
 void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()
@@ -163,6 +198,8 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()
     QFETCH(QByteArray, action);
     QFETCH(QVariantList, args);
     QFETCH(QStringList, calls);
+    QFETCH(QStringList, log);
+    QFETCH(QStringList, answers);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -183,18 +220,36 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()
     m_fixture->runOnEngineThread([&] { m_fixture->engine().installEventFilter(&watcher); });
     const int journalStart = qcapsim::journal().size();
 
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    LogCapture capture;
+    m_fixture->recorder().clear();
     m_fixture->recorder().emitAction(action.constData(), args);
     m_fixture->settle();
+    QDir::setCurrent(previousFolder);
 
     QCOMPARE(watcher.threads().size(), 1);
     QVERIFY(workerThread != testThread);
     QCOMPARE(watcher.threads().first(), workerThread);
-    const QStringList made = journalCalls(journalStart);
-    for (const QString &call : calls)
-        QVERIFY2(made.contains(call),
-                 qPrintable(call + QLatin1String(" missing in ") + made.join(QLatin1String(", "))));
-    if (calls.isEmpty())
-        QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1String(", "))));
+    // What the device does later on its own (locking, polling the progress) is
+    // not the slot's.
+    QStringList made = journalCalls(journalStart);
+    made.removeAll(QStringLiteral("QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT"));
+    made.removeAll(QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY 801"));
+    QVERIFY2(made == calls, qPrintable(made.join(QLatin1String(", "))));
+    QStringList lines;
+    for (const LogMessage &message : capture.messagesOf(QStringLiteral("vexon.engine")))
+        lines.append(message.text);
+    QCOMPARE(lines, log);
+    // Progress and signal statuses come later, from the devices themselves.
+    QStringList answered = m_fixture->recorder().types();
+    QCOMPARE(answered.takeFirst(), QString::fromLatin1(action));
+    answered.removeAll(QStringLiteral("updateProgress"));
+    answered.removeAll(QStringLiteral("deviceSignalStatus"));
+    QCOMPARE(answered, answers);
+    // Close the devices where the program closes them: on the engine's thread.
+    m_fixture->recorder().emitAction("enumUsbDevicesQuery");
+    m_fixture->settle();
     m_fixture->runOnEngineThread([&] {
         m_fixture->engine().removeEventFilter(&watcher);
         watcher.moveToThread(testThread);
@@ -359,6 +414,21 @@ void TestEngine::exitAppWithoutDevicesExitsAtOnce()
 {
     QCOMPARE(runApplicationUntilExitApp(), 0);
     QVERIFY(journalOf(QStringLiteral("QCAP_DESTROY")).isEmpty());
+}
+
+// The engine finishes exitApp while the main thread runs no event loop: an exit
+// asked on the worker thread would be lost (or end the next loop at once with -1),
+// one posted to the main thread ends the loop that runs next, with 0.
+void TestEngine::exitAppLeavesTheExitToTheMainThread()
+{
+    QCOMPARE(m_fixture->openReportedDevices(), 2);
+    m_fixture->recorder().emitAction("exitApp");
+    m_fixture->runOnEngineThread([] {});
+    QCOMPARE(qcapsim::openHandleCount(), 0);
+
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(99); });
+    QCOMPARE(loop.exec(), 0);
 }
 
 void TestEngine::newSearchDeletesDevicesOpenedBeforeIt()

@@ -24,8 +24,8 @@ bool holds(const InputFormat &record, const qcapsim::InputFormat &format)
     return record.colourSpace == expected.colourSpace &&
            record.pixelFormat == expected.pixelFormat && record.width == format.width &&
            record.height == format.height && record.bytesPerLine == expected.bytesPerLine &&
-           record.interlaced == (format.interlaced ? 1 : 0) &&
-           record.frameRate == format.frameRate && record.audioChannels == format.audioChannels &&
+           record.interlaced == format.interlaced && record.frameRate == format.frameRate &&
+           record.audioChannels == format.audioChannels &&
            record.audioBitsPerSample == format.audioBitsPerSample &&
            record.audioSampleRate == format.audioSampleRate;
 }
@@ -53,6 +53,7 @@ private slots:
     void colourSpaceTable();
 
     void recordTakesTheColourSpaceFromTheLibrary();
+    void unansweredFormatReadKeepsTheColourSpaceUnknown();
     void recordIsNeverSeenHalfWritten();
     void eventsReachOnlyTheirOwnRow_data();
     void eventsReachOnlyTheirOwnRow();
@@ -175,18 +176,48 @@ void TestSignal::recordTakesTheColourSpaceFromTheLibrary()
     QVERIFY(device.isOpen());
     QVERIFY(isInitial(device.currentInputFormat()));
 
-    const qcapsim::InputFormat nv12 =
-        worldFormat(fourCC("NV12"), 1280, 720, false, 50.0, 2, 16, 48000);
-    qcapsim::fireFormatChanged(world, nv12);
-    InputFormat record = device.currentInputFormat();
-    QVERIFY(holds(record, nv12));
+    // The library's read and the callback disagree on everything but the colour
+    // space, which only the read carries.
+    qcapsim::setCurrentFormatAnswer(world, worldFormat(fourCC("NV12"), 3840, 2160, 1, 30.0));
+    qcapsim::fireFormatChanged(world,
+                               worldFormat(fourCC("YUY2"), 1280, 720, 2, 50.0, 1, 24, 44100));
+    const InputFormat record = device.currentInputFormat();
+    QCOMPARE(record.colourSpace, 0x3231564Eu);
     QCOMPARE(record.pixelFormat, 22u);
+    QCOMPARE(record.width, 1280u);
+    QCOMPARE(record.height, 720u);
     QCOMPARE(record.bytesPerLine, 1280u);
+    QCOMPARE(record.interlaced, 2);
+    QCOMPARE(record.frameRate, 50.0);
+    QCOMPARE(record.audioChannels, 1u);
+    QCOMPARE(record.audioBitsPerSample, 24u);
+    QCOMPARE(record.audioSampleRate, 44100u);
 
     // Losing the signal keeps the last format.
     qcapsim::fireNoSignal(world);
     qcapsim::fireSignalRemoved(world);
-    QVERIFY(holds(device.currentInputFormat(), nv12));
+    const InputFormat kept = device.currentInputFormat();
+    QCOMPARE(kept.colourSpace, 0x3231564Eu);
+    QCOMPARE(kept.width, 1280u);
+    QCOMPARE(kept.interlaced, 2);
+    QCOMPARE(kept.audioSampleRate, 44100u);
+}
+
+void TestSignal::unansweredFormatReadKeepsTheColourSpaceUnknown()
+{
+    const int world =
+        qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    QcapDevice device(0, QStringLiteral("RX5120 USB"), 0);
+    QVERIFY(device.isOpen());
+    qcapsim::setSilentReads(world, true);
+
+    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1280, 720, 0, 50.0));
+    const InputFormat record = device.currentInputFormat();
+    QCOMPARE(record.colourSpace, 0xFFFFFFFFu);
+    QCOMPARE(record.pixelFormat, 0u);
+    QCOMPARE(record.bytesPerLine, 0u);
+    QCOMPARE(record.width, 1280u);
+    QCOMPARE(record.frameRate, 50.0);
 }
 
 void TestSignal::recordIsNeverSeenHalfWritten()
@@ -244,10 +275,11 @@ void TestSignal::eventsReachOnlyTheirOwnRow()
     QCOMPARE(m_fixture->openReportedDevices(), 2);
     m_fixture->recorder().clear();
 
-    if (event == QLatin1String("format"))
-        qcapsim::fireFormatChanged(
-            second, worldFormat(fourCC("YUY2"), 1280, 720, false, 50.0, 2, 16, 48000));
-    else if (event == QLatin1String("unlock"))
+    if (event == QLatin1String("format")) {
+        // The text comes from the callback, not from the library's read.
+        qcapsim::setCurrentFormatAnswer(second, worldFormat(fourCC("NV12"), 3840, 2160, 1, 30.0));
+        qcapsim::fireFormatChanged(second, worldFormat(fourCC("YUY2"), 1280, 720, 2, 50.0));
+    } else if (event == QLatin1String("unlock"))
         qcapsim::fireNoSignal(second);
     else
         qcapsim::fireSignalRemoved(second);

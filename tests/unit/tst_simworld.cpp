@@ -226,6 +226,83 @@ private slots:
         QCOMPARE(serials.size(), 2);
     }
 
+    // A device that does not answer: every read leaves what the caller put there,
+    // and is still recorded.
+    void silentReadsLeaveEveryOutValueAlone()
+    {
+        QString error;
+        QVERIFY2(qcapsim::loadWorldJson(R"({"devices": [{"silentReads": true}]})",
+                                        QStringLiteral("test"), &error),
+                 qPrintable(error));
+        void *handle = open();
+        QVERIFY(handle);
+        qcapsim::clearJournal();
+
+        uint32_t value = 0xA5A5A5A5;
+        QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, 6, &value);
+        QCOMPARE(value, 0xA5A5A5A5u);
+        QByteArray bytes(19, 'x');
+        QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(handle, 27, reinterpret_cast<uint8_t *>(bytes.data()),
+                                           uint32_t(bytes.size()));
+        QCOMPARE(bytes, QByteArray(19, 'x'));
+        uint32_t audioInput = 7;
+        QCAP_GET_AUDIO_INPUT(handle, &audioInput);
+        QCOMPARE(audioInput, 7u);
+        char path[8] = "unset";
+        uint32_t capability = 9, vendor = 9, product = 9;
+        QCAP_QUERY_DEVICE_CAP(handle, &capability, path, &vendor, &product);
+        QCOMPARE(QByteArray(path), QByteArray("unset"));
+        QCOMPARE(vendor + product + capability, 27u);
+        uint32_t colourSpace = 0xFFFFFFFF, width = 3, height = 4;
+        QBOOL interlaced = 5;
+        double frameRate = 6.5;
+        QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
+                                            &frameRate);
+        QCOMPARE(colourSpace, 0xFFFFFFFFu);
+        QCOMPARE(width + height, 7u);
+        QCOMPARE(interlaced, 5);
+        QCOMPARE(frameRate, 6.5);
+        QCOMPARE(qcapsim::journal().size(), 5);
+
+        qcapsim::setSilentReads(qcapsim::attachedDevices().first(), false);
+        QCOMPARE(get(handle, 6), 0x000C0716u);
+        QCAP_DESTROY(handle);
+    }
+
+    // The current-format read can be told apart from what "format changed" carries.
+    void currentFormatAnswerStandsApartFromTheInput()
+    {
+        void *handle = open();
+        QVERIFY(handle);
+        CallbackLog log;
+        registerAll(handle, &log);
+        const int device = qcapsim::attachedDevices().first();
+        qcapsim::InputFormat answer;
+        answer.colourSpace = 0x3231564E; // NV12
+        answer.width = 3840;
+        answer.height = 2160;
+        answer.interlaced = 2;
+        answer.frameRate = 30.0;
+        qcapsim::setCurrentFormatAnswer(device, answer);
+        qcapsim::InputFormat input;
+        input.width = 1280;
+        input.height = 720;
+        qcapsim::fireFormatChanged(device, input);
+        QCOMPARE(log.width, 1280u);
+
+        uint32_t colourSpace = 0, width = 0, height = 0;
+        QBOOL interlaced = 0;
+        double frameRate = 0;
+        QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
+                                            &frameRate);
+        QCOMPARE(colourSpace, 0x3231564Eu);
+        QCOMPARE(width, 3840u);
+        QCOMPARE(height, 2160u);
+        QCOMPARE(interlaced, 2);
+        QCOMPARE(frameRate, 30.0);
+        QCAP_DESTROY(handle);
+    }
+
     void worldFileDescribesDevices()
     {
         QTemporaryDir dir;

@@ -4,6 +4,8 @@
 
 #include "qcap_sim_control.h"
 
+#include <optional>
+
 namespace qcapsim {
 
 class SimDevice
@@ -46,6 +48,11 @@ public:
     bool inBootLoader() const { return setup_.bootLoader; }
     void setBootLoader(bool bootLoader) { setup_.bootLoader = bootLoader; }
     bool locksOnOpen() const { return setup_.lockOnOpen; }
+    bool readsSilently() const { return setup_.silentReads; }
+    void setSilentReads(bool silent) { setup_.silentReads = silent; }
+    // What the current-format read reports: the input, unless an answer was set.
+    InputFormat currentFormat() const { return currentFormatAnswer_.value_or(setup_.input); }
+    void setCurrentFormatAnswer(const InputFormat &answer) { currentFormatAnswer_ = answer; }
     QString devicePath() const { return setup_.devicePath; }
     QString hardwareId() const { return setup_.hardwareId; }
 
@@ -53,6 +60,7 @@ private:
     int selectedEdidSlot() const;
 
     DeviceSetup setup_;
+    std::optional<InputFormat> currentFormatAnswer_;
     uint32_t audioInput_ = 0; // the library's own audio input, apart from property 255
     int updateSerial_ = 0;    // tells the steps of an old update from those of a new one
 };

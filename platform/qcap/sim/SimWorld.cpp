@@ -466,6 +466,8 @@ QRESULT World::queryDeviceCap(void *handle, uint32_t *capability, char *devicePa
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_QUERY_DEVICE_CAP"), deviceId, {});
+    if (device && device->readsSilently())
+        return QCAP_RS_SUCCESSFUL;
     const QByteArray path = device ? device->devicePath().toLocal8Bit() : QByteArray();
     const QString hardwareId = device ? device->hardwareId() : QString();
     if (capability)
@@ -490,6 +492,8 @@ QRESULT World::getProperty(void *handle, uint32_t property, uint32_t *value)
     recordLocked(QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY"), deviceId, {property});
     if (!value)
         return QCAP_RS_ERROR_INVALID_PARAMETER;
+    if (device && device->readsSilently())
+        return QCAP_RS_SUCCESSFUL;
     *value = device ? device->property(property) : 0;
     return device ? QCAP_RS_SUCCESSFUL : QCAP_RS_ERROR_INVALID_DEVICE;
 }
@@ -524,6 +528,8 @@ QRESULT World::getPropertyEx(void *handle, uint32_t property, uint8_t *data, uin
             std::memset(data, 0, size);
         return QCAP_RS_ERROR_INVALID_DEVICE;
     }
+    if (device->readsSilently())
+        return QCAP_RS_SUCCESSFUL;
     const QByteArray bytes = device->buffer(property);
     std::memcpy(data, bytes.constData(), qMin<uint32_t>(uint32_t(bytes.size()), size));
     return QCAP_RS_SUCCESSFUL;
@@ -553,6 +559,8 @@ QRESULT World::getAudioInput(void *handle, uint32_t *input)
     recordLocked(QStringLiteral("QCAP_GET_AUDIO_INPUT"), deviceId, {});
     if (!input)
         return QCAP_RS_ERROR_INVALID_PARAMETER;
+    if (device && device->readsSilently())
+        return QCAP_RS_SUCCESSFUL;
     *input = device ? device->audioInput() : 0;
     return device ? QCAP_RS_SUCCESSFUL : QCAP_RS_ERROR_INVALID_DEVICE;
 }
@@ -576,7 +584,9 @@ QRESULT World::currentInputFormat(void *handle, uint32_t *colourSpace, uint32_t 
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT"), deviceId, {});
-    const InputFormat format = device ? device->input() : InputFormat();
+    if (device && device->readsSilently())
+        return QCAP_RS_SUCCESSFUL;
+    const InputFormat format = device ? device->currentFormat() : InputFormat();
     const bool known = device != nullptr;
     if (colourSpace)
         *colourSpace = known ? format.colourSpace : 0;
@@ -585,7 +595,7 @@ QRESULT World::currentInputFormat(void *handle, uint32_t *colourSpace, uint32_t 
     if (height)
         *height = known ? format.height : 0;
     if (interlaced)
-        *interlaced = known && format.interlaced;
+        *interlaced = known ? format.interlaced : 0;
     if (frameRate)
         *frameRate = known ? format.frameRate : 0.0;
     return known ? QCAP_RS_SUCCESSFUL : QCAP_RS_ERROR_INVALID_DEVICE;

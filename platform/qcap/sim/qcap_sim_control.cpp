@@ -72,6 +72,18 @@ void setFailOpen(int deviceId, bool fail)
     World::instance().changeDevice(deviceId, [=](SimDevice &device) { device.setFailOpen(fail); });
 }
 
+void setSilentReads(int deviceId, bool silent)
+{
+    World::instance().changeDevice(deviceId,
+                                   [=](SimDevice &device) { device.setSilentReads(silent); });
+}
+
+void setCurrentFormatAnswer(int deviceId, const InputFormat &answer)
+{
+    World::instance().changeDevice(
+        deviceId, [&](SimDevice &device) { device.setCurrentFormatAnswer(answer); });
+}
+
 void setBootLoader(int deviceId, bool bootLoader)
 {
     World::instance().changeDevice(deviceId,

@@ -21,7 +21,7 @@ struct InputFormat
     uint32_t colourSpace = 0x32595559; // FourCC YUY2
     uint32_t width = 1920;
     uint32_t height = 1080;
-    bool interlaced = false;
+    int32_t interlaced = 0; // the library's flag: 1 is interlaced, other values happen too
     double frameRate = 60.0;
     uint32_t audioChannels = 2;
     uint32_t audioBitsPerSample = 16;
@@ -37,9 +37,10 @@ struct DeviceSetup
     QString modelName = QStringLiteral("RX5120 USB");
     QByteArray serial = QByteArrayLiteral("VX0000000001A"); // property 27 text
     uint32_t firmwareVersion = 0x000C0716;                  // property 6: 22.07.12
-    bool failOpen = false;   // QCAP_CREATE returns an error for this device
-    bool bootLoader = false; // sits in its boot loader: not in the camera list
-    bool lockOnOpen = true;  // fires "format changed" shortly after it is opened
+    bool failOpen = false;    // QCAP_CREATE returns an error for this device
+    bool bootLoader = false;  // sits in its boot loader: not in the camera list
+    bool lockOnOpen = true;   // fires "format changed" shortly after it is opened
+    bool silentReads = false; // reads return without writing their out-values or buffers
     InputFormat input;
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
@@ -77,6 +78,14 @@ DeviceSetup device(int deviceId);
 // Sets the open behaviour of an attached device.
 void setFailOpen(int deviceId, bool fail);
 void setBootLoader(int deviceId, bool bootLoader);
+
+// A device with silent reads answers every read (properties, buffers, audio input,
+// capability, current input format) without writing anything back.
+void setSilentReads(int deviceId, bool silent);
+// What QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT reports from now on (colour space, size,
+// interlaced flag, frame rate), apart from the input that "format changed" carries.
+// Until it is set, the read reports that input.
+void setCurrentFormatAnswer(int deviceId, const InputFormat &answer);
 
 void setProperty(int deviceId, uint32_t property, uint32_t value);
 uint32_t property(int deviceId, uint32_t property);

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import QtGraphicalEffects 1.15
 
 // Combo box over list models with a `name` role. While its list is open a grip strip
-// sits below the list; clicking the strip closes the list.
+// sits on the list's outer edge; clicking the strip closes the list.
 ComboBox {
     id: control
 
@@ -145,7 +145,9 @@ ComboBox {
     Popup {
         id: grip
         objectName: "grip"
-        y: control.popup.y + control.popup.height
+        // The list opens above the box when the window has no room below it; the
+        // grip goes on the list's far edge either way, never over the box.
+        y: control.popup.y < 0 ? control.popup.y - height : control.popup.y + control.popup.height
         width: control.width
         height: 10
         padding: 0

@@ -69,6 +69,12 @@ QtObject {
     }
     readonly property int selectedRow: MainStore.selectedRow
     readonly property int selectDeviceId: MainStore.selectDeviceId
+    function rowTexts() {
+        const rows = [];
+        for (let row = 0; row < MainStore.deviceNameModel.count; ++row)
+            rows.push(JSON.stringify(MainStore.deviceNameModel.get(row)));
+        return rows.join("\n");
+    }
 }
 )";
 
@@ -186,6 +192,13 @@ int StoreProbe::selectDeviceId() const
     return m_probe->property("selectDeviceId").toInt();
 }
 
+QString StoreProbe::rowTexts() const
+{
+    QVariant texts;
+    QMetaObject::invokeMethod(m_probe.get(), "rowTexts", Q_RETURN_ARG(QVariant, texts));
+    return texts.toString();
+}
+
 EngineFixture::EngineFixture()
     : m_engine(std::make_unique<QcapEngine>(m_recorder.actionCreator())),
       m_engineThreadAnchor(std::make_unique<QObject>())
@@ -231,7 +244,7 @@ int EngineFixture::openReportedDevices(const QStringList &supported)
 }
 
 qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
-                                 bool interlaced, double frameRate, uint32_t channels,
+                                 int32_t interlaced, double frameRate, uint32_t channels,
                                  uint32_t bits, uint32_t rate)
 {
     qcapsim::InputFormat format;

@@ -111,6 +111,8 @@ public:
     QVariant rowField(int id, const QString &field) const;
     int selectedRow() const;
     int selectDeviceId() const;
+    // Every row with all its fields, as JSON text, one row a line.
+    QString rowTexts() const;
 
 private:
     std::unique_ptr<QObject> m_probe;
@@ -125,7 +127,7 @@ constexpr uint32_t fourCC(const char (&code)[5])
 
 // An input format as the world reports it when a device locks.
 qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t height,
-                                 bool interlaced = false, double frameRate = 60.0,
+                                 int32_t interlaced = 0, double frameRate = 60.0,
                                  uint32_t channels = 2, uint32_t bits = 16, uint32_t rate = 48000);
 
 // A device as a test world describes it; empty fields keep the world's defaults.
