@@ -1,6 +1,7 @@
 #include "QmlTypes.h"
 
 #include "DevicePreview.h"
+#include "DeviceRules.h"
 #include "FirmwareFileCheck.h"
 #include "QuickFlux.h"
 
@@ -13,4 +14,5 @@ void registerProgramQmlTypes()
     qmlRegisterSingletonType<FirmwareFileCheck>(
         "Vexon.Firmware", 1, 0, "FirmwareFileCheck",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new FirmwareFileCheck; });
+    registerDeviceRules();
 }

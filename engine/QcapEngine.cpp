@@ -177,6 +177,8 @@ void QcapEngine::registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> 
             SLOT(signalStatus(QVariant, QString)), Qt::AutoConnection);
     connect(device.get(), SIGNAL(updateProgress(QVariant, QVariant)), this,
             SIGNAL(updateProgress(QVariant, QVariant)), Qt::AutoConnection);
+    connect(device.get(), SIGNAL(edidBinaryData(QVariant, QString)), this,
+            SIGNAL(edidBinaryData(QVariant, QString)), Qt::AutoConnection);
     announceDevice(id, *device);
     const int position = int(device->id());
     placeDevice(position, device.release());
@@ -196,6 +198,7 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     const QString firmwareVersion = device.firmwareVersion();
     const QString deviceName = cameraDescription(device.devicePath());
     emit createDeviceResult(id, device.hardwareId(), deviceName, firmwareVersion, serialNumber);
+    emit deviceSerialText(id, device.serialText());
 
     emit deviceAudioInput(id, uint(device.readAudioInput()));
     emit deviceAudioVolume(id, int(device.readAudioVolume()));
@@ -205,8 +208,6 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     const FixedResolution resolution = device.readFixedResolution();
     emit fixedSingleCustomizedResolution(id, resolution.enable, uint(resolution.width),
                                          uint(resolution.height), uint(resolution.framerate));
-    // Rows show six characters of it; devices of one batch differ only further on.
-    emit deviceSerialText(id, device.serialText());
 }
 
 void QcapEngine::signalStatus(QVariant id, QString status)
@@ -214,5 +215,7 @@ void QcapEngine::signalStatus(QVariant id, QString status)
     const QcapDevice *device = deviceAt(id);
     if (!device)
         return;
-    emit deviceSignalStatus(id, signalDisplayText(status, device->currentInputFormat()));
+    const InputFormat format = device->currentInputFormat();
+    emit deviceInputFormat(id, inputFormatFields(format));
+    emit deviceSignalStatus(id, signalDisplayText(status, format));
 }

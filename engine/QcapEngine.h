@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -38,7 +39,15 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
+    // The full serial text, right after createDeviceResult: an action too, as
+    // rows show only six characters of it and devices of one batch differ later.
     void deviceSerialText(QVariant id, QString serialText);
+    // Details the window does not show, for the command line; they are not actions.
+    // The EDID block read while the device was opened, as a hex dump.
+    void edidBinaryData(QVariant id, QString text);
+    // The input format behind each deviceSignalStatus, just before it (keys as
+    // inputFormatFields writes them).
+    void deviceInputFormat(QVariant id, QVariantMap format);
 
 public slots:
     void exitApp();

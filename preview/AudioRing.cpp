@@ -32,6 +32,9 @@ void AudioRing::reset(qint64 bufferSize)
     qint64 droppedLength = 0;
     while (bufferQueue.tryPop(droppedBuffer))
         lengthQueue.tryPop(droppedLength);
+    // Room for the largest backlog: pushing and reading never allocate.
+    bufferQueue.reserve(ringSize);
+    lengthQueue.reserve(ringSize);
     for (std::unique_ptr<char[]> &buffer : buffers)
         buffer.reset(new char[size_t(bufferSize)]);
     ringBufferSize = bufferSize;

@@ -11,6 +11,11 @@ class QcapAudioDevice : public QIODevice
 public:
     explicit QcapAudioDevice(QcapAudioRender *render);
 
+    // Opens it read-only for the output. Unbuffered, so that every read of the
+    // output asks the renderer for exactly what it wants and nothing is
+    // allocated or held back in a buffer of its own.
+    bool openForOutput() { return open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     // Nothing is ever written to the output's source.

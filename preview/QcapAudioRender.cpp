@@ -49,7 +49,7 @@ void QcapAudioRender::start(int channels, int sampleSize, int sampleRate)
     format = outputFormatFor(channels, sampleSize, sampleRate);
     output = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), format);
     audioDevice = std::make_unique<QcapAudioDevice>(this);
-    audioDevice->open(QIODevice::ReadOnly);
+    audioDevice->openForOutput();
     output->start(audioDevice.get());
     outputOpened = output->error() != QAudio::OpenError;
     started = true;

@@ -1,11 +1,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Dialogs 1.3
 import Vexon.Firmware 1.0
+import Vexon.Rules 1.0
 import "../actions"
 import "../stores"
 import "component"
-import "FileUrl.js" as FileUrl
 
 // Chooses a firmware image and starts an update of the selected device, or, in
 // recovery mode, the recovery of a device stuck in its boot loader.
@@ -62,14 +61,9 @@ Rectangle {
         onClicked: imgFileDialog.open()
     }
 
-    FileDialog {
+    OnDemandDialog {
         id: imgFileDialog
-        objectName: "imgFileDialog"
-        title: "Select firmware update file"
-        nameFilters: ["Firmware files (*.img *.bit)"]
-        folder: shortcuts.home
-        onAccepted: AppActions.setImageFilePath(FileUrl.localPathFromUrl(fileUrls[0]))
-        onRejected: AppActions.setImageFilePath("")
+        source: "FirmwareFileDialog.qml"
     }
 
     CustomTextButton {
@@ -225,30 +219,14 @@ Rectangle {
         }
     }
 
-    MessageDialog {
+    OnDemandDialog {
         id: firmwareFailedMsg
-        objectName: "firmwareFailedMsg"
-        text: "Update Firmware Failed."
-        informativeText: "The file format is invalid."
-        icon: StandardIcon.Information
-        standardButtons: StandardButton.Ok
-        visible: false
+        source: "FirmwareFailedMessage.qml"
     }
 
-    MessageDialog {
-        id: recoverFirmwareFailedMsg
-        objectName: "recoverFirmwareFailedMsg"
-        text: "Recover Failed."
-        informativeText: "Replug device and Retry."
-        icon: StandardIcon.Information
-        standardButtons: StandardButton.Ok
-        visible: MainStore.recoverFirmwareFailedMsgVisible
-        // Any way of dismissing it counts as acknowledged; otherwise the flag would stay
-        // set and a later failure could not show the message again.
-        onVisibleChanged: {
-            if (!visible && MainStore.recoverFirmwareFailedMsgVisible)
-                MainStore.recoverFirmwareFailedMsgVisible = false
-        }
+    OnDemandDialog {
+        source: "RecoverFailedMessage.qml"
+        needed: MainStore.recoverFirmwareFailedMsgVisible
     }
 
     // Recovery needs neither a selected device nor a vendor file name; a normal update
@@ -260,7 +238,7 @@ Rectangle {
         } else if (MainStore.recoveryMode) {
             MainStore.recoverBusyIndicatorRunning = true
             AppActions.recoverFirmware(MainStore.imageFilePath)
-        } else if (MainStore.imageFilePath.indexOf("_Tarvell_") !== -1) {
+        } else if (DeviceRules.isVendorFirmwarePath(MainStore.imageFilePath)) {
             AppActions.updateFirmware(MainStore.selectDeviceId, MainStore.imageFilePath)
         } else {
             firmwareFailedMsg.open()

@@ -1,9 +1,7 @@
 import QtQuick 2.15
-import QtQuick.Dialogs 1.3
 import "../actions"
 import "../stores"
 import "component"
-import "FileUrl.js" as FileUrl
 
 // Preferred EDID, audio input, volume and transfer pipe of the selected device. The
 // controls show the values read when the device was opened; only a user's pick
@@ -85,14 +83,9 @@ Rectangle {
         onClicked: edidFileDialog.open()
     }
 
-    FileDialog {
+    OnDemandDialog {
         id: edidFileDialog
-        objectName: "edidFileDialog"
-        title: "Select EDID file"
-        nameFilters: ["bin files (*.bin)"]
-        folder: shortcuts.home
-        onAccepted: AppActions.setPreferredEdid(MainStore.selectDeviceId, 0,
-                                                FileUrl.localPathFromUrl(fileUrls[0]))
+        source: "EdidFileDialog.qml"
     }
 
     CustomComboBox {

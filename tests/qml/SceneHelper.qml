@@ -5,7 +5,8 @@ import "../../qml/stores"
 // Shared by the view tests: finds live scene objects by objectName and brings the
 // one store back to its start state between tests.
 QtObject {
-    // Walks items, their non-visual data (timers, dialogs, popups) and popup contents.
+    // Walks items, their non-visual data (timers, dialogs, popups), popup contents and
+    // the objects of loaders.
     function find(root, name) {
         if (!root)
             return null
@@ -20,6 +21,9 @@ QtObject {
         }
         if (root.contentItem !== undefined && root.contentItem && root.contentItem.parent)
             nested.push(root.contentItem.parent)
+        // A loader's object once it is made (dialogs are made when first needed).
+        if (root.sourceComponent !== undefined && root.item)
+            nested.push(root.item)
         for (var k = 0; k < nested.length; ++k) {
             if (nested[k] === root)
                 continue

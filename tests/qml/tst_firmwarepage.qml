@@ -54,8 +54,26 @@ Item {
         }
 
         function cleanup() {
-            item("firmwareFailedMsg").close()
+            var message = scene.find(page, "firmwareFailedMsg")
+            if (message)
+                message.close()
+            var dialog = scene.find(page, "imgFileDialog")
+            if (dialog)
+                dialog.close()
             MainStore.recoveryMode = false
+        }
+
+        // Dialogs and message boxes are made when first needed: one never made is not shown.
+        function shown(name) {
+            var found = scene.find(page, name)
+            return found !== null && found.visible
+        }
+
+        function openFileDialog() {
+            mouseClick(item("imgFileDialogButton"))
+            var dialog = item("imgFileDialog")
+            tryCompare(dialog, "visible", true)
+            return dialog
         }
 
         function chooseFile(path) {
@@ -108,7 +126,7 @@ Item {
                 compare(updates[0].path, data.path)
             }
             compare(spy.ofType("recoverFirmware").length, 0)
-            compare(item("firmwareFailedMsg").visible, !data.starts)
+            compare(shown("firmwareFailedMsg"), !data.starts)
             compare(item("updateProgressBar").visible, data.starts)
             compare(item("updateButton").enabled, !data.starts)
         }
@@ -136,8 +154,12 @@ Item {
         }
 
         function test_failureMessageTexts() {
+            compare(shown("firmwareFailedMsg"), false)
+            chooseFile("C:/fw/update.img")
+            openWarning()
+            confirmWarning()
             var message = item("firmwareFailedMsg")
-            compare(message.visible, false)
+            compare(message.visible, true)
             compare(message.text, "Update Firmware Failed.")
             compare(message.informativeText, "The file format is invalid.")
             compare(message.icon, StandardIcon.Information)
@@ -216,7 +238,7 @@ Item {
             compare(spy.ofType("updateFirmware").length, 0)
             compare(MainStore.recoverBusyIndicatorRunning, true)
             compare(item("recoverBusyIndicator").running, true)
-            compare(item("firmwareFailedMsg").visible, false)
+            compare(shown("firmwareFailedMsg"), false)
             compare(item("updateProgressBar").visible, false)
             AppActions.updateProgress(0, 10)
             compare(item("recoverBusyIndicator").running, false)
@@ -251,7 +273,7 @@ Item {
             var update = item("updateButton")
             compare(update.enabled, false)
             compare(String(update.colorText), "#808080")
-            compare(item("recoverFirmwareFailedMsg").visible, data.progress === -1)
+            compare(shown("recoverFirmwareFailedMsg"), data.progress === -1)
         }
 
         function test_newFileResetsShownProgress() {
@@ -282,11 +304,13 @@ Item {
         }
 
         function test_recoveryFailureMessage() {
+            compare(shown("recoverFirmwareFailedMsg"), false)
+            AppActions.updateProgress(0, -1)
             var message = item("recoverFirmwareFailedMsg")
             compare(message.text, "Recover Failed.")
             compare(message.informativeText, "Replug device and Retry.")
-            compare(message.visible, false)
-            AppActions.updateProgress(0, -1)
+            compare(message.icon, StandardIcon.Information)
+            compare(message.standardButtons, StandardButton.Ok)
             compare(message.visible, true)
             message.click(StandardButton.Ok)
             compare(MainStore.recoverFirmwareFailedMsgVisible, false)
@@ -318,14 +342,15 @@ Item {
         }
 
         function test_fileDialogSettings() {
-            var dialog = item("imgFileDialog")
+            compare(scene.find(page, "imgFileDialog"), null)
+            var dialog = openFileDialog()
             compare(dialog.title, "Select firmware update file")
             compare(dialog.nameFilters, ["Firmware files (*.img *.bit)"])
             compare(dialog.folder, dialog.shortcuts.home)
         }
 
         function test_fileDialogAnswers() {
-            var dialog = item("imgFileDialog")
+            var dialog = openFileDialog()
             var file = Qt.resolvedUrl("tst_firmwarepage.qml")
             dialog.clearSelection()
             verify(dialog.addSelection(file))

@@ -44,7 +44,6 @@ PagesFixture {
         function initTestCase() {
             edidBox = findChild(fixture.content, "preferredEdidComboBox");
             edidButton = findChild(fixture.content, "edidFileDialogButton");
-            edidDialog = findChild(fixture.content, "edidFileDialog");
             audioBox = findChild(fixture.content, "audioInputComboBox");
             volumeIcon = findChild(fixture.content, "volumeImage");
             slider = findChild(fixture.content, "volumeSlider");
@@ -52,7 +51,7 @@ PagesFixture {
             volumeTimer = findChild(fixture.content, "setAudioVolumeTimer");
             volumeTimerRunningChanges.target = volumeTimer;
             pipeBox = findChild(fixture.content, "transferPipeComboBox");
-            verify(edidBox && edidButton && edidDialog && audioBox && volumeIcon && slider
+            verify(edidBox && edidButton && audioBox && volumeIcon && slider
                    && valueText && volumeTimer && pipeBox);
         }
 
@@ -69,7 +68,16 @@ PagesFixture {
         function cleanup() {
             // A volume write still pending would land in the next test.
             volumeTimer.stop();
-            edidDialog.close();
+            if (edidDialog)
+                edidDialog.close();
+        }
+
+        // The dialog is made the first time the folder button opens it.
+        function openEdidDialog() {
+            mouseClick(edidButton);
+            edidDialog = findChild(fixture.content, "edidFileDialog");
+            verify(edidDialog);
+            tryCompare(edidDialog, "visible", true);
         }
 
         function clickRow(row) {
@@ -153,8 +161,7 @@ PagesFixture {
         function test_customThenCancelledSendsNothing() {
             pick(edidBox, 0);
             compare(fixture.sentTypes(), []);
-            mouseClick(edidButton);
-            tryCompare(edidDialog, "visible", true);
+            openEdidDialog();
             compare(edidDialog.title, "Select EDID file");
             compare(edidDialog.nameFilters, ["bin files (*.bin)"]);
             edidDialog.reject();
@@ -174,8 +181,7 @@ PagesFixture {
         function test_acceptedFileIsSentAsLocalPath() {
             const file = Qt.resolvedUrl("../../data/edid/EDID.TARVELL.bin");
             pick(edidBox, 0);
-            mouseClick(edidButton);
-            tryCompare(edidDialog, "visible", true);
+            openEdidDialog();
             edidDialog.clearSelection();
             verify(edidDialog.addSelection(file));
             edidDialog.accept();

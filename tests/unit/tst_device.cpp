@@ -266,12 +266,12 @@ void TestDevice::echoesFollowTheResultInOrder()
     QStringList expected;
     for (int id = 0; id < 2; ++id) {
         expected << QStringLiteral("createDeviceResult %1").arg(id)
+                 << QStringLiteral("deviceSerialText %1").arg(id)
                  << QStringLiteral("deviceAudioInput %1").arg(id)
                  << QStringLiteral("deviceAudioVolume %1").arg(id)
                  << QStringLiteral("deviceTransferPipe %1").arg(id)
                  << QStringLiteral("preferredEdid %1").arg(id)
-                 << QStringLiteral("fixedSingleCustomizedResolution %1").arg(id)
-                 << QStringLiteral("deviceSerialText %1").arg(id);
+                 << QStringLiteral("fixedSingleCustomizedResolution %1").arg(id);
     }
     QStringList seen;
     const QList<RecordedAction> actions = m_fixture->recorder().actions();
@@ -310,12 +310,12 @@ void TestDevice::unansweredReadsGiveTheDefaults()
     // enable, framerate, height, id, width.
     const QStringList expected{
         QStringLiteral("createDeviceResult ,00.00.00,,0,000000"),
+        QStringLiteral("deviceSerialText 0,"),
         QStringLiteral("deviceAudioInput 0,0"),
         QStringLiteral("deviceAudioVolume 0,0"),
         QStringLiteral("deviceTransferPipe 0,1"),
         QStringLiteral("preferredEdid 0,0"),
         QStringLiteral("fixedSingleCustomizedResolution false,0,0,0,0"),
-        QStringLiteral("deviceSerialText 0,"),
     };
     QVERIFY2(seen == expected, qPrintable(seen.join(QLatin1String(" | "))));
 }

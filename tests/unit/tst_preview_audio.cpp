@@ -83,6 +83,8 @@ class TestPreviewAudio : public QObject
 
 private slots:
     void queueKeepsOrderAndLeavesOutAloneWhenEmpty();
+    void queueKeepsOrderWhileItGrows_data();
+    void queueKeepsOrderWhileItGrows();
 
     void backlog_data();
     void backlog();
@@ -127,6 +129,41 @@ void TestPreviewAudio::queueKeepsOrderAndLeavesOutAloneWhenEmpty()
     QVERIFY(queue.tryPop(out));
     QCOMPARE(out, qint64(2));
     QCOMPARE(queue.size(), 0);
+}
+
+void TestPreviewAudio::queueKeepsOrderWhileItGrows_data()
+{
+    QTest::addColumn<int>("reserved");
+    QTest::newRow("nothing reserved") << 0;
+    QTest::newRow("reserved too small") << 3;
+    QTest::newRow("reserved enough") << 16;
+}
+
+// Entries that wrapped round the end of the ring come out in order, also when
+// a push has to make the ring larger.
+void TestPreviewAudio::queueKeepsOrderWhileItGrows()
+{
+    QFETCH(int, reserved);
+    QThreadsafeQueue<qint64> queue;
+    queue.reserve(reserved);
+    QList<qint64> popped;
+    qint64 next = 0;
+    qint64 out = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int push = 0; push < 3 + round; ++push)
+            queue.push(next++);
+        for (int pop = 0; pop < 2; ++pop) {
+            QVERIFY(queue.tryPop(out));
+            popped.append(out);
+        }
+    }
+    queue.front(out);
+    QCOMPARE(out, qint64(popped.size()));
+    while (queue.tryPop(out))
+        popped.append(out);
+    QCOMPARE(popped.size(), int(next));
+    for (int index = 0; index < popped.size(); ++index)
+        QCOMPARE(popped[index], qint64(index));
 }
 
 void TestPreviewAudio::backlog_data()
@@ -355,7 +392,7 @@ void TestPreviewAudio::idleRendererReadsSilence()
     QVERIFY(!render.outputFormat().isValid());
 
     QcapAudioDevice device(&render);
-    QVERIFY(device.open(QIODevice::ReadOnly));
+    QVERIFY(device.openForOutput());
     const QByteArray out = device.read(4096);
     QCOMPARE(out.size(), 4096);
     QVERIFY(allZero(out));
@@ -414,7 +451,7 @@ void TestPreviewAudio::pushesAreIgnoredWhileTheOutputCannotOpen()
     render.push(buffer.data(), buffer.size());
 
     QcapAudioDevice device(&render);
-    QVERIFY(device.open(QIODevice::ReadOnly));
+    QVERIFY(device.openForOutput());
     QVERIFY(allZero(device.read(4096)));
 }
 
