@@ -112,9 +112,10 @@ def run_once(program, title, closer, display, devices, work):
                    os.path.basename(program) + " opening its devices")
         # The closer waits for the mapped window itself.
         closed = subprocess.run([closer, title], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, timeout=WAIT_SECONDS)
+                                stderr=subprocess.PIPE, timeout=WAIT_SECONDS)
         if closed.returncode != 0:
-            raise Failure(os.path.basename(program) + ": its window did not appear")
+            raise Failure("%s: could not close its window: %s" % (
+                os.path.basename(program), closed.stderr.decode(errors="replace").strip()))
         _, status, usage = os.wait4(process.pid, 0)
         process.returncode = os.waitstatus_to_exitcode(status)
     finally:
