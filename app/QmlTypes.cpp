@@ -1,5 +1,6 @@
 #include "QmlTypes.h"
 
+#include "DeviceRules.h"
 #include "FirmwareFileCheck.h"
 #include "QuickFlux.h"
 
@@ -11,4 +12,5 @@ void registerProgramQmlTypes()
     qmlRegisterSingletonType<FirmwareFileCheck>(
         "Vexon.Firmware", 1, 0, "FirmwareFileCheck",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new FirmwareFileCheck; });
+    registerDeviceRules();
 }

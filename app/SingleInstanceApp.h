@@ -20,6 +20,10 @@ public:
     // asked back on screen) or the marker could not be created.
     bool isFirstInstance(const QString &title);
 
+    // Whether a running instance holds the marker. Only looks: it neither takes
+    // the marker nor asks the running window back.
+    bool anotherInstanceHoldsMarker();
+
     // The key of the marker; a first instance's window listens under it too.
     QString instanceKey() const { return m_instanceKey; }
 
@@ -29,8 +33,6 @@ public:
     static const char fallbackInstanceKey[];
 
 private:
-    bool anotherInstanceHoldsMarker();
-
     QString m_instanceKey;
     QSharedMemory *m_marker;
 };

@@ -29,3 +29,9 @@ QString serialNumberText(const QString &serialText)
         return QStringLiteral("000000");
     return serialText.left(shownLength);
 }
+
+QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
+                       const QString &serialNumber)
+{
+    return QStringLiteral("%1 (%2) [%3]").arg(deviceName, firmwareVersion, serialNumber);
+}

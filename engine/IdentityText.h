@@ -22,3 +22,7 @@ QString serialTextFromBuffer(const QByteArray &buffer);
 // The serial number the device list shows: the first 6 characters of the
 // serial text, or "000000" when it is shorter.
 QString serialNumberText(const QString &serialText);
+
+// A device's line in the device list: "Vexon HD+ (22.07.12) [VXH220]".
+QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
+                       const QString &serialNumber);

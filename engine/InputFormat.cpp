@@ -66,3 +66,37 @@ QString signalDisplayText(const QString &statusWord, const InputFormat &format)
         .arg(format.height)
         .arg(scan, QString::number(format.frameRate, 'f', 2));
 }
+
+namespace {
+
+// "YUY2" for a FourCC whose four characters are letters or digits, else the number.
+QVariant colourSpaceName(uint32_t colourSpace)
+{
+    QString text;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const char character = char((colourSpace >> shift) & 0xFF);
+        const bool printable = (character >= 'A' && character <= 'Z') ||
+                               (character >= 'a' && character <= 'z') ||
+                               (character >= '0' && character <= '9');
+        if (!printable)
+            return QVariant(uint(colourSpace));
+        text += QLatin1Char(character);
+    }
+    return text;
+}
+
+} // namespace
+
+QVariantMap inputFormatFields(const InputFormat &format)
+{
+    return {
+        {QStringLiteral("width"), uint(format.width)},
+        {QStringLiteral("height"), uint(format.height)},
+        {QStringLiteral("interlaced"), format.interlaced == 1},
+        {QStringLiteral("frameRate"), format.frameRate},
+        {QStringLiteral("colourSpace"), colourSpaceName(format.colourSpace)},
+        {QStringLiteral("audioChannels"), uint(format.audioChannels)},
+        {QStringLiteral("audioBitsPerSample"), uint(format.audioBitsPerSample)},
+        {QStringLiteral("audioSampleRate"), uint(format.audioSampleRate)},
+    };
+}

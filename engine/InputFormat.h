@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 
@@ -25,3 +26,8 @@ void applyColourSpace(InputFormat &format);
 // The text the user reads for a status word: "1920x1080p @60.00" for
 // "Signal Lock", "no signal" for anything else.
 QString signalDisplayText(const QString &statusWord, const InputFormat &format);
+
+// The format a person reads: width, height, interlaced (bool), frameRate,
+// colourSpace (a FourCC text such as "YUY2", or the number of a plain RGB
+// layout), audioChannels, audioBitsPerSample, audioSampleRate.
+QVariantMap inputFormatFields(const InputFormat &format);

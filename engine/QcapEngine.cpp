@@ -173,6 +173,8 @@ void QcapEngine::registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> 
             SLOT(signalStatus(QVariant, QString)), Qt::AutoConnection);
     connect(device.get(), SIGNAL(updateProgress(QVariant, QVariant)), this,
             SIGNAL(updateProgress(QVariant, QVariant)), Qt::AutoConnection);
+    connect(device.get(), SIGNAL(edidBinaryData(QVariant, QString)), this,
+            SIGNAL(edidBinaryData(QVariant, QString)), Qt::AutoConnection);
     announceDevice(id, *device);
     const int position = int(device->id());
     placeDevice(position, device.release());
@@ -192,6 +194,7 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     const QString firmwareVersion = device.firmwareVersion();
     const QString deviceName = cameraDescription(device.devicePath());
     emit createDeviceResult(id, device.hardwareId(), deviceName, firmwareVersion, serialNumber);
+    emit deviceSerialText(id, device.serialText());
 
     emit deviceAudioInput(id, uint(device.readAudioInput()));
     emit deviceAudioVolume(id, int(device.readAudioVolume()));
@@ -208,5 +211,7 @@ void QcapEngine::signalStatus(QVariant id, QString status)
     const QcapDevice *device = deviceAt(id);
     if (!device)
         return;
-    emit deviceSignalStatus(id, signalDisplayText(status, device->currentInputFormat()));
+    const InputFormat format = device->currentInputFormat();
+    emit deviceInputFormat(id, inputFormatFields(format));
+    emit deviceSignalStatus(id, signalDisplayText(status, format));
 }

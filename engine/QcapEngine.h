@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -38,6 +39,14 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
+    // Details the window does not show, for the command line; they are not actions.
+    // The full serial text, right after createDeviceResult.
+    void deviceSerialText(QVariant id, QString serialText);
+    // The EDID block read while the device was opened, as a hex dump.
+    void edidBinaryData(QVariant id, QString text);
+    // The input format behind each deviceSignalStatus, just before it (keys as
+    // inputFormatFields writes them).
+    void deviceInputFormat(QVariant id, QVariantMap format);
 
 public slots:
     void exitApp();

@@ -6,6 +6,7 @@
 #include "HardwareId.h"
 #include "QcapDevice.h"
 #include "QcapEngine.h"
+#include "SupportedDevices.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,12 +24,6 @@ const QLatin1String recoveredModelName("RX5120 USB");
 constexpr int bootLoaderVendorId = 0x04B4;
 constexpr int bootLoaderProductId = 0x00F3;
 
-// The family's hardware IDs, as the supported device table lists them.
-const QLatin1String recoveryHardwareIds[] = {
-    QLatin1String("7E3DF57A"), QLatin1String("7E3DF57B"), QLatin1String("7E3DB57A"),
-    QLatin1String("7E3DB57B"), QLatin1String("4F195300"), QLatin1String("4F195301"),
-};
-
 constexpr int consoleToolTimeoutMs = 30000;
 constexpr unsigned long afterDriverPauseMs = 2000;
 constexpr unsigned long betweenListingsPauseMs = 200;
@@ -45,14 +40,10 @@ QString hardwareIdOf(const CameraEntry &camera)
     return hardwareIdFromPath(camera.deviceName.toUpper());
 }
 
+// The family: the hardware IDs of the supported device table.
 bool isFamilyCamera(const CameraEntry &camera)
 {
-    const QString hardwareId = hardwareIdOf(camera);
-    for (const QLatin1String &family : recoveryHardwareIds) {
-        if (hardwareId == family)
-            return true;
-    }
-    return false;
+    return supportedHardwareIds().contains(hardwareIdOf(camera));
 }
 
 // The attached cameras of the family, in the order the system lists them; the

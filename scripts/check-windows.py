@@ -22,6 +22,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -154,7 +155,7 @@ def project_version_of(build_dir):
 def main():
     build_dir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-windows-check")
     for tool in (CROSS_COMPILER, RESOURCE_COMPILER):
-        if run(["sh", "-c", f"command -v {tool}"]).returncode != 0:
+        if shutil.which(tool) is None:
             print(f"{tool} is missing (scripts/install-deps.sh installs it)", file=sys.stderr)
             return 1
 

@@ -1,6 +1,7 @@
 import QtQml 2.15
 import QtQml.Models 2.15
 import QuickFlux 1.1
+import Vexon.Rules 1.0
 import "../actions"
 import "parameter/HardwareID.js" as HardwareID
 
@@ -199,7 +200,7 @@ Store {
                 return;
             deviceRows.append({
                 "id": message.id,
-                "name": message.deviceName + " (" + message.fwVer + ") [" + message.serialNumber + "]",
+                "name": DeviceRules.deviceListName(message.deviceName, message.fwVer, message.serialNumber),
                 "devName": message.deviceName,
                 "hwID": message.hwID,
                 "fwVer": message.fwVer,

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import "../actions"
 import "../stores"
+import Vexon.Rules 1.0
 
 // Changes the name under which the selected device presents itself on USB.
 Rectangle {
@@ -34,7 +35,7 @@ Rectangle {
         font.family: page.fontFamily
         text: MainStore.selectedDevice ? MainStore.selectedDevice.devName : ""
         validator: RegularExpressionValidator {
-            regularExpression: /^[0-9a-zA-Z\.\+\-\_\*\ ]{1,30}$/
+            regularExpression: DeviceRules.deviceNamePattern
         }
 
         // The keys are only watched; typing goes on as usual.

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Vexon.Firmware 1.0
+import Vexon.Rules 1.0
 import "../actions"
 import "../stores"
 import "component"
@@ -237,7 +238,7 @@ Rectangle {
         } else if (MainStore.recoveryMode) {
             MainStore.recoverBusyIndicatorRunning = true
             AppActions.recoverFirmware(MainStore.imageFilePath)
-        } else if (MainStore.imageFilePath.indexOf("_Tarvell_") !== -1) {
+        } else if (DeviceRules.isVendorFirmwarePath(MainStore.imageFilePath)) {
             AppActions.updateFirmware(MainStore.selectDeviceId, MainStore.imageFilePath)
         } else {
             firmwareFailedMsg.open()

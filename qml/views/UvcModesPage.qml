@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import "../actions"
 import "../stores"
 import "component"
-import "FirmwareDate.js" as FirmwareDate
+import Vexon.Rules 1.0
 
 // Switches the selected device to one fixed custom output resolution and frame rate,
 // or back to its normal modes.
@@ -20,19 +20,13 @@ Rectangle {
     height: 154
     color: "white"
 
-    // Even sizes within what the device can scale to.
-    function isSupportedSize(width, height) {
-        return width >= 256 && width <= 1920 && height >= 256 && height <= 1200
-                && width % 2 === 0 && height % 2 === 0
-    }
-
     function showMessage(versionMessage) {
         page.content.enableVersionMsg = versionMessage
         popupMsg.open()
     }
 
     function apply() {
-        if (FirmwareDate.isOlderThanMinimum(page.device ? page.device.fwVer : "")) {
+        if (!DeviceRules.firmwareSupportsFixedResolution(page.device ? page.device.fwVer : "")) {
             console.log("Please update firmware to 22.07.12 higher version.")
             showMessage(true)
             return
@@ -42,7 +36,7 @@ Rectangle {
         var enable = uvcModesEnableCheckBox.checked
         var width = parseInt(uvcModesWidthTextField.text)
         var height = parseInt(uvcModesHeightTextField.text)
-        if (enable && !isSupportedSize(width, height)) {
+        if (enable && !DeviceRules.isSupportedOutputSize(width, height)) {
             showMessage(false)
             return
         }

@@ -57,3 +57,30 @@ std::unique_ptr<RunningProgram> ProgramSandbox::start(const QString &program)
     process->start(program, QStringList());
     return std::make_unique<RunningProgram>(std::move(process));
 }
+
+std::unique_ptr<QProcess> ProgramSandbox::startCommand(const QString &program,
+                                                       const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_environment);
+    process->setWorkingDirectory(m_workingDirectory);
+    process->start(program, arguments);
+    process->closeWriteChannel();
+    return process;
+}
+
+FinishedProgram ProgramSandbox::run(const QString &program, const QStringList &arguments,
+                                    int timeoutMs)
+{
+    const std::unique_ptr<QProcess> process = startCommand(program, arguments);
+    FinishedProgram result;
+    result.finished = process->waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process->kill();
+        process->waitForFinished();
+    }
+    result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    result.standardOutput = QString::fromUtf8(process->readAllStandardOutput());
+    result.standardError = QString::fromUtf8(process->readAllStandardError());
+    return result;
+}

@@ -33,6 +33,15 @@ private:
     QString m_output;
 };
 
+// What a program that ran to its end left behind.
+struct FinishedProgram
+{
+    bool finished = false; // false: it was still running when the time was up, and was killed
+    int exitCode = -1;
+    QString standardOutput;
+    QString standardError;
+};
+
 class ProgramSandbox
 {
 public:
@@ -41,13 +50,22 @@ public:
     bool isValid() const { return m_folder.isValid(); }
     QString filePath(const QString &name) const { return m_folder.filePath(name); }
     void setEnvironment(const QString &name, const QString &value);
+    // Where commands run; the build folder unless set.
+    void setWorkingDirectory(const QString &path) { m_workingDirectory = path; }
 
     // Starts `program` (the tool by default) on the virtual X server.
     std::unique_ptr<RunningProgram> start(const QString &program = QStringLiteral(VEXON_PROGRAM));
+    // Starts `program` with arguments, standard output and error apart and
+    // standard input closed (not a terminal); the caller collects it.
+    std::unique_ptr<QProcess> startCommand(const QString &program, const QStringList &arguments);
+    // The same, run to its end.
+    FinishedProgram run(const QString &program, const QStringList &arguments,
+                        int timeoutMs = RunningProgram::startTimeoutMs);
 
 private:
     QTemporaryDir m_folder;
     QProcessEnvironment m_environment;
+    QString m_workingDirectory = QStringLiteral(VEXON_BINARY_DIR);
 };
 
 // Log lines the tests wait for.

@@ -1,0 +1,29 @@
+// The command groups. Each takes the parsed command line and returns the exit code.
+#pragma once
+
+#include "ExitCode.h"
+
+#include <QString>
+#include <QStringList>
+
+struct CommandLine
+{
+    QStringList words; // the command's words, the command name(s) first
+    bool json = false;
+    bool yes = false;
+    bool force = false;
+    QString fromFile;
+};
+
+// Devices: list, show.
+ExitCode listDevices(const CommandLine &command);
+ExitCode showDevice(const CommandLine &command);
+// Settings: set.
+ExitCode setSettings(const CommandLine &command);
+// EDID: edid save, edid check.
+ExitCode saveEdid(const CommandLine &command);
+ExitCode checkEdid(const CommandLine &command);
+// Firmware: firmware check, firmware update, recover.
+ExitCode checkFirmware(const CommandLine &command);
+ExitCode updateFirmware(const CommandLine &command);
+ExitCode recoverFirmware(const CommandLine &command);

@@ -1,0 +1,35 @@
+// What the command line learns about one open device: the window's device row,
+// plus the full serial text, the input format and the EDID block.
+#pragma once
+
+#include "FixedResolution.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+struct DeviceRecord
+{
+    int number = 0; // the device id: the window's row id and the engine's registry position
+    QString hardwareId;
+    QString deviceName;
+    QString firmwareVersion;
+    QString serialNumber; // the six characters the window shows
+    QString serialText;   // the full serial text
+    QString signal = QStringLiteral("no signal");
+    bool signalReported = false;
+    QVariantMap input; // empty until the device reports its signal
+    QByteArray edid;   // empty when the read delivered no block
+    int preferredEdid = 0;
+    unsigned audioInput = 0;
+    int volume = 0;
+    unsigned transferPipe = 0;
+    FixedResolution output;
+};
+
+// A supported device the search asked to open that did not open.
+struct UnopenedDevice
+{
+    int number = 0;
+    QString hardwareId;
+};

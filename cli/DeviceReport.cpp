@@ -1,0 +1,122 @@
+#include "DeviceReport.h"
+
+#include "IdentityText.h"
+#include "SettingChoices.h"
+
+namespace report {
+
+namespace {
+
+QString labelAt(const QStringList &labels, int index)
+{
+    return index >= 0 && index < labels.size() ? labels.at(index) : QString::number(index);
+}
+
+QJsonObject inputFormat(const DeviceRecord &device)
+{
+    return QJsonObject::fromVariantMap(device.input);
+}
+
+QString inputFormatText(const DeviceRecord &device)
+{
+    if (device.input.isEmpty())
+        return QStringLiteral("not reported");
+    const QVariantMap &in = device.input;
+    return QStringLiteral("%1x%2 %3, %4 fps, %5; audio %6 channels, %7 bits, %8 Hz")
+        .arg(in.value(QStringLiteral("width")).toString(),
+             in.value(QStringLiteral("height")).toString(),
+             in.value(QStringLiteral("interlaced")).toBool() ? QStringLiteral("interlaced")
+                                                             : QStringLiteral("progressive"),
+             QString::number(in.value(QStringLiteral("frameRate")).toDouble(), 'f', 2),
+             in.value(QStringLiteral("colourSpace")).toString(),
+             in.value(QStringLiteral("audioChannels")).toString(),
+             in.value(QStringLiteral("audioBitsPerSample")).toString(),
+             in.value(QStringLiteral("audioSampleRate")).toString());
+}
+
+} // namespace
+
+QString listName(const DeviceRecord &device)
+{
+    return deviceListName(device.deviceName, device.firmwareVersion, device.serialNumber);
+}
+
+QJsonObject listEntry(const DeviceRecord &device)
+{
+    return {
+        {QStringLiteral("number"), device.number},
+        {QStringLiteral("name"), listName(device)},
+        {QStringLiteral("hardwareId"), device.hardwareId},
+        {QStringLiteral("serial"), device.serialText},
+        {QStringLiteral("signal"), device.signal},
+    };
+}
+
+QString listLine(const DeviceRecord &device)
+{
+    return QStringList{QString::number(device.number), listName(device), device.hardwareId,
+                       device.serialText, device.signal}
+        .join(QLatin1Char('\t'));
+}
+
+QString outputText(const FixedResolution &output)
+{
+    if (!output.enable)
+        return QStringLiteral("off");
+    return QStringLiteral("%1x%2@%3").arg(output.width).arg(output.height).arg(output.framerate);
+}
+
+QString preferredEdidLabel(const DeviceRecord &device)
+{
+    return labelAt(preferredEdidLabels(), device.preferredEdid);
+}
+
+QJsonObject settings(const DeviceRecord &device)
+{
+    QJsonObject values{
+        {QStringLiteral("audio-input"),
+         labelAt(audioInputLabels(device.hardwareId), int(device.audioInput))},
+        {QStringLiteral("volume"), device.volume},
+        {QStringLiteral("transfer-pipe"), labelAt(transferPipeLabels(), int(device.transferPipe))},
+        {QStringLiteral("output"), outputText(device.output)},
+    };
+    // Only what set can change on this model, so the object can be copied to its kind.
+    if (offersPreferredEdid(device.hardwareId))
+        values.insert(QStringLiteral("edid"), preferredEdidLabel(device));
+    return values;
+}
+
+QJsonObject details(const DeviceRecord &device)
+{
+    QJsonObject object = listEntry(device);
+    object.insert(QStringLiteral("deviceName"), device.deviceName);
+    object.insert(QStringLiteral("firmwareVersion"), device.firmwareVersion);
+    object.insert(QStringLiteral("serialNumber"), device.serialNumber);
+    object.insert(QStringLiteral("input"),
+                  device.input.isEmpty() ? QJsonValue() : QJsonValue(inputFormat(device)));
+    object.insert(QStringLiteral("settings"), settings(device));
+    return object;
+}
+
+QStringList detailLines(const DeviceRecord &device)
+{
+    const QJsonObject values = settings(device);
+    const auto setting = [&](const char *key) {
+        return values.value(QLatin1String(key)).toVariant().toString();
+    };
+    return {
+        QStringLiteral("Device %1: %2").arg(device.number).arg(listName(device)),
+        QStringLiteral("  Hardware ID:     %1").arg(device.hardwareId),
+        QStringLiteral("  Firmware:        %1").arg(device.firmwareVersion),
+        QStringLiteral("  Serial:          %1").arg(device.serialText),
+        QStringLiteral("  Input signal:    %1").arg(device.signal),
+        QStringLiteral("  Input format:    %1").arg(inputFormatText(device)),
+        QStringLiteral("  Preferred EDID:  %1").arg(preferredEdidLabel(device)),
+        QStringLiteral("  Audio input:     %1").arg(setting("audio-input")),
+        QStringLiteral("  Volume:          %1").arg(setting("volume")),
+        QStringLiteral("  Transfer pipe:   %1").arg(setting("transfer-pipe")),
+        QStringLiteral("  Output:          %1").arg(setting("output")),
+    };
+}
+
+} // namespace report

@@ -1,0 +1,169 @@
+#include "DeviceRoster.h"
+
+#include "CliActions.h"
+#include "EdidSummary.h"
+#include "QcapEngine.h"
+#include "SupportedDevices.h"
+#include "Wait.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+
+// Opening devices takes the engine well under a second each; this only guards
+// against an engine that never answers.
+constexpr int engineTimeoutMs = 60000;
+
+} // namespace
+
+DeviceRoster::DeviceRoster(CliActions &actions, QcapEngine &engine)
+    : m_actions(actions), m_engine(engine)
+{
+    connectResults();
+}
+
+void DeviceRoster::connectResults()
+{
+    connect(&m_actions, &CliActions::enumUsbDevicesReply, this, &DeviceRoster::onReply);
+    connect(&m_actions, &CliActions::createDeviceResult, this, &DeviceRoster::onCreated);
+    connect(&m_actions, &CliActions::deviceSignalStatus, this, &DeviceRoster::onSignalStatus);
+    connect(&m_actions, &CliActions::preferredEdid, this, [this](QVariant id, QVariant index) {
+        update(id, [&](DeviceRecord &device) { device.preferredEdid = index.toInt(); });
+    });
+    connect(&m_actions, &CliActions::deviceAudioInput, this, [this](QVariant id, QVariant index) {
+        update(id, [&](DeviceRecord &device) { device.audioInput = index.toUInt(); });
+    });
+    connect(&m_actions, &CliActions::deviceAudioVolume, this, [this](QVariant id, QVariant volume) {
+        update(id, [&](DeviceRecord &device) { device.volume = volume.toInt(); });
+    });
+    connect(&m_actions, &CliActions::deviceTransferPipe, this, [this](QVariant id, QVariant index) {
+        update(id, [&](DeviceRecord &device) { device.transferPipe = index.toUInt(); });
+    });
+    connect(
+        &m_actions, &CliActions::fixedSingleCustomizedResolution, this,
+        [this](QVariant id, QVariant enable, QVariant width, QVariant height, QVariant framerate) {
+            update(id, [&](DeviceRecord &device) {
+                device.output = {enable.toBool(), width.toUInt(), height.toUInt(),
+                                 framerate.toUInt()};
+            });
+        });
+    // Details the window does not show come straight from the engine.
+    connect(&m_engine, &QcapEngine::deviceSerialText, this, [this](QVariant id, QString text) {
+        update(id, [&](DeviceRecord &device) { device.serialText = text; });
+    });
+    connect(&m_engine, &QcapEngine::edidBinaryData, this, [this](QVariant id, QString text) {
+        update(id, [&](DeviceRecord &device) { device.edid = edidFromHexDump(text); });
+    });
+    connect(&m_engine, &QcapEngine::deviceInputFormat, this,
+            [this](QVariant id, QVariantMap format) {
+                update(id, [&](DeviceRecord &device) { device.input = format; });
+            });
+}
+
+bool DeviceRoster::search()
+{
+    m_requested.clear();
+    m_requestedHardwareIds.clear();
+    m_devices.clear();
+    m_unopened.clear();
+
+    emit m_actions.enumUsbDevicesQuery();
+    // Every reply has been handled here once the engine is through the listing,
+    // and every opening asked for in answer once it is through those too.
+    if (!waitForEngine(engineTimeoutMs) || !waitForEngine(engineTimeoutMs))
+        return false;
+
+    for (int i = 0; i < m_requested.size(); ++i) {
+        if (!recordOf(m_requested.at(i)))
+            m_unopened.append({m_requested.at(i), m_requestedHardwareIds.at(i)});
+    }
+    waitUntil(
+        [this] {
+            return std::all_of(m_devices.cbegin(), m_devices.cend(),
+                               [](const DeviceRecord &device) { return device.signalReported; });
+        },
+        signalSettleMs);
+    return true;
+}
+
+bool DeviceRoster::waitForEngine(int timeoutMs)
+{
+    const int ticket = ++m_barriersSent;
+    // Queued behind every request already sent to the engine's thread; its
+    // answer is queued behind every result the engine emitted meanwhile.
+    QMetaObject::invokeMethod(
+        &m_engine,
+        [this, ticket] {
+            QMetaObject::invokeMethod(
+                this, [this, ticket] { m_barriersPassed = std::max(m_barriersPassed, ticket); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return waitUntil([this, ticket] { return m_barriersPassed >= ticket; }, timeoutMs);
+}
+
+const DeviceRecord *DeviceRoster::find(const QString &name) const
+{
+    bool isNumber = false;
+    const int number = name.toInt(&isNumber);
+    for (const DeviceRecord &device : m_devices) {
+        if ((isNumber && device.number == number) || device.serialText == name)
+            return &device;
+    }
+    return nullptr;
+}
+
+void DeviceRoster::onReply(const QString &hwID, const QVariant &)
+{
+    const QString modelName = supportedModelName(hwID);
+    if (modelName.isEmpty())
+        return;
+    const int id = m_requested.size();
+    m_requested.append(id);
+    m_requestedHardwareIds.append(hwID);
+    emit m_actions.createDevice(id, hwID, modelName, id);
+}
+
+void DeviceRoster::onCreated(const QVariant &id, const QString &hwID, const QString &deviceName,
+                             const QString &fwVer, const QString &serialNumber)
+{
+    // Only devices this search asked for, each once.
+    if (!m_requested.contains(id.toInt()) || recordOf(id))
+        return;
+    DeviceRecord device;
+    device.number = id.toInt();
+    device.hardwareId = hwID;
+    device.deviceName = deviceName;
+    device.firmwareVersion = fwVer;
+    device.serialNumber = serialNumber;
+    m_devices.append(device);
+}
+
+void DeviceRoster::onSignalStatus(const QVariant &id, const QString &status)
+{
+    update(id, [&](DeviceRecord &device) {
+        device.signal = status;
+        device.signalReported = true;
+    });
+}
+
+DeviceRecord *DeviceRoster::recordOf(const QVariant &id)
+{
+    bool isNumber = false;
+    const int number = id.toInt(&isNumber);
+    if (!isNumber)
+        return nullptr;
+    for (DeviceRecord &device : m_devices) {
+        if (device.number == number)
+            return &device;
+    }
+    return nullptr;
+}
+
+void DeviceRoster::update(const QVariant &id, const std::function<void(DeviceRecord &)> &change)
+{
+    if (DeviceRecord *device = recordOf(id))
+        change(*device);
+}

@@ -1,0 +1,57 @@
+// The command line's part of the store: runs a device search the way the
+// window's search button does (the engine lists, supported devices are opened
+// with the next id) and keeps what the engine reports about each device.
+#pragma once
+
+#include "DeviceRecord.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class CliActions;
+class QcapEngine;
+
+class DeviceRoster : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceRoster(CliActions &actions, QcapEngine &engine);
+
+    // Closes every device, lists and opens them afresh, and waits until each one
+    // opened has reported its input signal (at most signalSettleMs). False when
+    // the engine did not answer in time.
+    bool search();
+
+    QList<DeviceRecord> devices() const { return m_devices; }
+    QList<UnopenedDevice> unopened() const { return m_unopened; }
+    // The device whose number or full serial text is `name`; null when none is.
+    const DeviceRecord *find(const QString &name) const;
+
+    // Waits until the engine has handled every request sent before and its
+    // results have arrived here; false when that took longer than timeoutMs.
+    bool waitForEngine(int timeoutMs);
+
+    static constexpr int signalSettleMs = 1500;
+
+private slots:
+    void onReply(const QString &hwID, const QVariant &deviceNum);
+    void onCreated(const QVariant &id, const QString &hwID, const QString &deviceName,
+                   const QString &fwVer, const QString &serialNumber);
+    void onSignalStatus(const QVariant &id, const QString &status);
+
+private:
+    void connectResults();
+    DeviceRecord *recordOf(const QVariant &id);
+    void update(const QVariant &id, const std::function<void(DeviceRecord &)> &change);
+
+    CliActions &m_actions;
+    QcapEngine &m_engine;
+    QList<int> m_requested;
+    QList<QString> m_requestedHardwareIds;
+    QList<DeviceRecord> m_devices;
+    QList<UnopenedDevice> m_unopened;
+    int m_barriersSent = 0;
+    int m_barriersPassed = 0;
+};

@@ -1,0 +1,87 @@
+// edid save and edid check.
+#include "Commands.h"
+#include "Edid.h"
+#include "EdidSummary.h"
+#include "Output.h"
+#include "Session.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+QJsonObject summaryObject(const QString &path, qint64 size, const EdidSummary &summary)
+{
+    QJsonObject object{{QStringLiteral("file"), path},
+                       {QStringLiteral("size"), size},
+                       {QStringLiteral("valid"), summary.valid}};
+    if (!summary.valid) {
+        object.insert(QStringLiteral("problem"), summary.problem);
+        return object;
+    }
+    object.insert(QStringLiteral("manufacturer"), summary.manufacturer);
+    object.insert(QStringLiteral("productName"), summary.productName);
+    if (summary.hasPreferredTiming) {
+        const EdidTiming &timing = summary.preferredTiming;
+        object.insert(QStringLiteral("preferredTiming"),
+                      QJsonObject{{QStringLiteral("width"), timing.width},
+                                  {QStringLiteral("height"), timing.height},
+                                  {QStringLiteral("refreshRate"), timing.refreshRate},
+                                  {QStringLiteral("interlaced"), timing.interlaced}});
+    }
+    return object;
+}
+
+QString timingText(const EdidSummary &summary)
+{
+    if (!summary.hasPreferredTiming)
+        return QStringLiteral("none");
+    const EdidTiming &timing = summary.preferredTiming;
+    return QStringLiteral("%1x%2%3 @%4")
+        .arg(timing.width)
+        .arg(timing.height)
+        .arg(timing.interlaced ? QLatin1Char('i') : QLatin1Char('p'))
+        .arg(QString::number(timing.refreshRate, 'f', 2));
+}
+
+} // namespace
+
+ExitCode checkEdid(const CommandLine &command)
+{
+    const QString path = command.words.at(2);
+    const EdidSummary summary = summariseEdidFile(path);
+    if (command.json) {
+        output::document(summaryObject(path, QFileInfo(path).size(), summary));
+    } else if (summary.valid) {
+        output::line(QStringLiteral("%1: a valid EDID").arg(path));
+        output::line(QStringLiteral("  Manufacturer:     %1").arg(summary.manufacturer));
+        output::line(QStringLiteral("  Product name:     %1").arg(summary.productName));
+        output::line(QStringLiteral("  Preferred timing: %1").arg(timingText(summary)));
+    }
+    if (!summary.valid)
+        output::error(QStringLiteral("%1 is not a valid EDID file. %2").arg(path, summary.problem));
+    return summary.valid ? Done : BadUsage;
+}
+
+ExitCode saveEdid(const CommandLine &command)
+{
+    Session session;
+    if (const ExitCode refused = session.open(Session::Access::ReadOnly))
+        return refused;
+    const DeviceRecord *device = session.device(command.words.at(2));
+    if (!device)
+        return DeviceFailed;
+    if (device->edid.size() != edidBlockSize) {
+        output::error(QStringLiteral("Device %1 gave no EDID block.").arg(device->number));
+        return DeviceFailed;
+    }
+    const QString path = command.words.at(3);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(device->edid) != device->edid.size() ||
+        !file.commit()) {
+        output::error(QStringLiteral("The file %1 cannot be written.").arg(path));
+        return BadUsage;
+    }
+    return Done;
+}

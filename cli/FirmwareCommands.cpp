@@ -1,0 +1,177 @@
+// firmware check, firmware update and recover: the window's pre-flight first,
+// then the window's update or recovery, followed to its end.
+#include "CliActions.h"
+#include "Commands.h"
+#include "DeviceReport.h"
+#include "FirmwareFileName.h"
+#include "FirmwareImage.h"
+#include "Output.h"
+#include "ProgressFollower.h"
+#include "Session.h"
+#include "Terminal.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+namespace {
+
+// Longer than the longest recovery: the device console tool's 30 s, a 2 s pause
+// and 21 listings.
+constexpr int recoveryTimeoutMs = 120000;
+
+QString checksumText(quint32 checksum)
+{
+    return QStringLiteral("0x%1").arg(checksum, 8, 16, QLatin1Char('0'));
+}
+
+QJsonObject checkObject(const QString &path, const FirmwareImageCheck &check)
+{
+    QJsonObject object{{QStringLiteral("file"), path}, {QStringLiteral("ok"), check.ok}};
+    if (!check.ok) {
+        object.insert(QStringLiteral("problem"), check.problem);
+        return object;
+    }
+    object.insert(QStringLiteral("image"), isStampedImageFile(path));
+    if (!isStampedImageFile(path))
+        return object;
+    object.insert(QStringLiteral("sections"), check.sections);
+    object.insert(QStringLiteral("serialDescriptor"), check.serialDescriptor >= 0);
+    if (check.serialDescriptor >= 0)
+        object.insert(QStringLiteral("serialText"), check.serialText);
+    object.insert(QStringLiteral("checksum"), checksumText(check.checksum));
+    return object;
+}
+
+QStringList checkLines(const QString &path, const FirmwareImageCheck &check)
+{
+    if (!isStampedImageFile(path))
+        return {
+            QStringLiteral("%1: not an \"img\" boot image; it is handed over as it is.").arg(path)};
+    return {QStringLiteral("%1: a sound boot image").arg(path),
+            QStringLiteral("  Sections:          %1").arg(check.sections),
+            QStringLiteral("  Serial descriptor: %1")
+                .arg(check.serialDescriptor >= 0
+                         ? QStringLiteral("present, \"%1\"").arg(check.serialText)
+                         : QStringLiteral("none (the update keeps no serial number)")),
+            QStringLiteral("  Checksum:          %1").arg(checksumText(check.checksum))};
+}
+
+// The pre-flight every command runs before a device sees the file.
+bool passesPreflight(const QString &path)
+{
+    const FirmwareImageCheck check = checkFirmwareFile(path);
+    if (!check.ok)
+        output::error(
+            QStringLiteral("The firmware file %1 is refused: %2").arg(path, check.problem));
+    return check.ok;
+}
+
+// A person confirms on a terminal; a script says --yes.
+ExitCode confirm(const CommandLine &command, const QString &question)
+{
+    if (command.yes)
+        return Done;
+    if (!standardInputIsTerminal()) {
+        output::error(QStringLiteral("Standard input is not a terminal; give --yes to go ahead."));
+        return BadUsage;
+    }
+    if (askYesNo(question))
+        return Done;
+    output::error(QStringLiteral("Nothing was done."));
+    return DeviceFailed;
+}
+
+ProgressFollower::Display displayFor(const CommandLine &command)
+{
+    if (command.json)
+        return ProgressFollower::Display::JsonLines;
+    return standardOutputIsTerminal() ? ProgressFollower::Display::Bar
+                                      : ProgressFollower::Display::None;
+}
+
+} // namespace
+
+ExitCode checkFirmware(const CommandLine &command)
+{
+    const QString path = command.words.at(2);
+    const FirmwareImageCheck check = checkFirmwareFile(path);
+    if (command.json)
+        output::document(checkObject(path, check));
+    else if (check.ok)
+        output::line(checkLines(path, check).join(QLatin1Char('\n')));
+    if (!check.ok)
+        output::error(
+            QStringLiteral("The firmware file %1 is refused: %2").arg(path, check.problem));
+    return check.ok ? Done : BadUsage;
+}
+
+ExitCode updateFirmware(const CommandLine &command)
+{
+    const QString path = QFileInfo(command.words.at(3)).absoluteFilePath();
+    if (!passesPreflight(path))
+        return BadUsage;
+    if (!isVendorFirmwarePath(path)) {
+        output::error(QStringLiteral("The window updates only from files whose path contains "
+                                     "\"_Tarvell_\"; %1 does not.")
+                          .arg(path));
+        return BadUsage;
+    }
+
+    Session session;
+    if (const ExitCode refused = session.open(Session::Access::Changes))
+        return refused;
+    const DeviceRecord *device = session.device(command.words.at(2));
+    if (!device)
+        return DeviceFailed;
+    const QString question = QStringLiteral("Update the firmware of device %1, %2, with %3?")
+                                 .arg(device->number)
+                                 .arg(report::listName(*device), path);
+    if (const ExitCode declined = confirm(command, question))
+        return declined;
+
+    const int id = device->number;
+    ProgressFollower follower(session.actions(), displayFor(command),
+                              [id](int readingId, int) { return readingId == id; });
+    emit session.actions().updateFirmware(id, path);
+    const ExitCode result = follower.follow();
+    if (result == Done && !command.json)
+        output::line(QStringLiteral("Device %1 is updated; it starts the new firmware once it is "
+                                    "plugged in again.")
+                         .arg(id));
+    return result;
+}
+
+ExitCode recoverFirmware(const CommandLine &command)
+{
+    const QString path = QFileInfo(command.words.at(1)).absoluteFilePath();
+    if (!passesPreflight(path))
+        return BadUsage;
+
+    // No search: the registry stays empty, so the device that comes back is
+    // opened as device 0, the id the engine also reports a failure with.
+    Session session;
+    if (const ExitCode refused = session.open(Session::Access::Changes, Session::Discovery::None))
+        return refused;
+    if (const ExitCode declined = confirm(
+            command, QStringLiteral("Recover the device in its boot loader with %1?").arg(path)))
+        return declined;
+
+    ProgressFollower follower(session.actions(), displayFor(command),
+                              [](int id, int) { return id == 0; });
+    bool reopened = false;
+    QObject::connect(&session.actions(), &CliActions::createDeviceResult,
+                     [&reopened] { reopened = true; });
+    emit session.actions().recoverFirmware(path);
+    // The engine carries out the whole recovery in one go. When it has finished
+    // without opening a device or reporting a failure, its tools were missing.
+    session.roster().waitForEngine(recoveryTimeoutMs);
+    if (!reopened && !follower.hasReading()) {
+        output::error(QStringLiteral("The recovery did not start: devcon.exe or the boot loader's "
+                                     "driver package is missing from the current folder."));
+        return DeviceFailed;
+    }
+    const ExitCode result = follower.follow();
+    if (result == Done && !command.json)
+        output::line(QStringLiteral("The device is recovered and updated."));
+    return result;
+}

@@ -1,0 +1,52 @@
+// One run of a command that drives devices: the engine wired to the command
+// line's action creator, the roster that keeps what it reports, and the two
+// guards that keep programs apart (no window running; one changing vexonctl
+// at a time).
+#pragma once
+
+#include "CliActions.h"
+#include "DeviceRoster.h"
+#include "ExitCode.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+class QcapEngine;
+
+class Session
+{
+public:
+    enum class Access { ReadOnly, Changes };
+    enum class Discovery { Search, None };
+
+    Session();
+    ~Session();
+
+    // Takes the change lock (waiting for another changing vexonctl to finish),
+    // refuses with WindowRunning while the window program runs, then starts the
+    // engine and (unless told not to) searches for devices. Returns Done or the
+    // code to end with; the reason has been printed.
+    ExitCode open(Access access, Discovery discovery = Discovery::Search);
+
+    CliActions &actions() { return m_actions; }
+    DeviceRoster &roster() { return *m_roster; }
+    // Searches again, so that what the devices hold now is read back.
+    ExitCode readBack();
+    // The device named on the command line; prints why when there is none.
+    const DeviceRecord *device(const QString &name);
+
+private:
+    bool lockChanges();
+    // Closes every device the window's way (exitApp) and stops the engine.
+    void close();
+
+    CliActions m_actions;
+    std::unique_ptr<QLockFile> m_changeLock;
+    std::unique_ptr<QcapEngine> m_engine;
+    std::unique_ptr<DeviceRoster> m_roster;
+};
+
+// Whether the window program runs on this machine, by its single-instance marker.
+bool windowProgramRuns();

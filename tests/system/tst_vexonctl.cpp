@@ -1,0 +1,801 @@
+// The real vexonctl on simulated worlds: what it prints, what reaches each
+// device (the world's journal) and how it keeps out of the window's way.
+#include "ProgramSandbox.h"
+#include "VirtualDisplay.h"
+#include "X11Windows.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QtEndian>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const QString vexonctl = QStringLiteral(VEXONCTL_PROGRAM);
+const QString builtInAuto = QStringLiteral(VEXON_BINARY_DIR "/bin/EDID.TARVELL.bin");
+const QString builtIn720 =
+    QStringLiteral(VEXON_BINARY_DIR "/bin/HD.EDID.TARVELL.KDV7302.HDMI.20220303_1280x720p60.bin");
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// A sandbox with a journal, and optionally a world of its own.
+class CtlSandbox : public ProgramSandbox
+{
+public:
+    explicit CtlSandbox(const QJsonArray &devices = QJsonArray())
+    {
+        setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath());
+        if (devices.isEmpty())
+            return;
+        QFile world(filePath(QStringLiteral("world.json")));
+        if (world.open(QIODevice::WriteOnly))
+            world.write(QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices}}).toJson());
+        setEnvironment(QStringLiteral("VEXON_SIM_WORLD"), world.fileName());
+    }
+
+    QString journalPath() const { return filePath(QStringLiteral("journal.log")); }
+
+    FinishedProgram ctl(const QStringList &arguments) { return run(vexonctl, arguments); }
+
+    // Every write of a device setting, "DEVICE VALUES [BYTES]", in call order;
+    // the slot selection of the EDID read that opening a device makes is left out.
+    QStringList writes() const
+    {
+        const QStringList lines = QString::fromLatin1(fileContent(journalPath())).split('\n');
+        QStringList found;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList fields = lines.at(i).split(' ', Qt::SkipEmptyParts);
+            if (fields.size() < 3 || !fields.at(0).startsWith(QLatin1String("QCAP_SET_")) ||
+                fields.at(1) == QLatin1String("device=-1") ||
+                fields.at(0).startsWith(QLatin1String("QCAP_SET_SYSTEM")))
+                continue;
+            const bool readsEdid =
+                fields.at(2) == QLatin1String("values=978,1") && i + 2 < lines.size() &&
+                lines.at(i + 2).startsWith(QLatin1String("QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX"));
+            if (readsEdid) {
+                ++i; // and its 968
+                continue;
+            }
+            QString write = fields.at(1).mid(7) + ' ' + fields.at(2).mid(7);
+            if (fields.size() > 3)
+                write += ' ' + fields.at(3).mid(6);
+            found.append(write);
+        }
+        return found;
+    }
+};
+
+QJsonObject device(const QString &hardwareId, const QString &description, const QString &serial,
+                   bool failOpen = false)
+{
+    return {{QStringLiteral("hardwareId"), hardwareId},
+            {QStringLiteral("description"), description},
+            {QStringLiteral("serial"), serial},
+            {QStringLiteral("failOpen"), failOpen}};
+}
+
+QByteArray littleEndianWord(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
+// A sound FX3 boot image: header, one section whose data ends with a serial
+// descriptor holding "OLDSERIAL0000", the end of the sections, the checksum.
+QByteArray bootImage()
+{
+    QByteArray data =
+        QByteArray::fromHex("112233441122334411223344") + QByteArray::fromHex("00001c03");
+    for (char character : QByteArrayLiteral("OLDSERIAL0000"))
+        if (character)
+            data += QByteArray(1, character) + '\0';
+    data += QByteArray(2, '\0');
+    quint32 sum = 0;
+    for (int at = 0; at < data.size(); at += 4)
+        sum += qFromLittleEndian<quint32>(data.constData() + at);
+    return QByteArray::fromHex("43591cb0") + littleEndianWord(quint32(data.size() / 4)) +
+           littleEndianWord(0x40000100) + data + littleEndianWord(0) +
+           littleEndianWord(0x40000000) + littleEndianWord(sum);
+}
+
+// The progress readings of JSON lines, in order.
+QList<int> progressReadings(const QString &lines)
+{
+    QList<int> readings;
+    for (const QString &line : lines.split('\n', Qt::SkipEmptyParts))
+        readings.append(QJsonDocument::fromJson(line.toUtf8())
+                            .object()
+                            .value(QStringLiteral("progress"))
+                            .toInt(-2));
+    return readings;
+}
+
+bool touchesFirmware(const QStringList &writes)
+{
+    return std::any_of(writes.cbegin(), writes.cend(), [](const QString &write) {
+        const QString property = write.section(' ', 1, 1).section(',', 0, 0);
+        return property == QLatin1String("800") || property == QLatin1String("801");
+    });
+}
+
+QJsonObject parseDocument(const FinishedProgram &result)
+{
+    return QJsonDocument::fromJson(result.standardOutput.toUtf8()).object();
+}
+
+} // namespace
+
+class VexonctlTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listShowsEveryDeviceAsTheWindowDoes();
+    void listJsonOnTheDefaultWorld();
+    void aDeviceThatFailsToOpenIsReportedAndSkipped();
+    void showGivesTheInputFormatAndTheSettings();
+    void showFindsADeviceByItsSerialText();
+    void validSettingsReachExactlyTheirDevice_data();
+    void validSettingsReachExactlyTheirDevice();
+    void invalidSettingsWriteNothing_data();
+    void invalidSettingsWriteNothing();
+    void settingsCopiedFromAShowDocument();
+    void edidSaveWritesTheBlockTheDeviceHolds();
+    void edidCheck_data();
+    void edidCheck();
+    void badUsageEndsWithTwo_data();
+    void badUsageEndsWithTwo();
+    void firmwareCheck_data();
+    void firmwareCheck();
+    void firmwareUpdateOfAGoodImage();
+    void firmwareUpdateRefusesWithoutTouchingTheDevice_data();
+    void firmwareUpdateRefusesWithoutTouchingTheDevice();
+    void recoverBringsBackTheBootLoaderDeviceOnly();
+    void recoverWithoutItsToolsEndsAtOnce();
+    void changingRunsWaitForTheLockReadingRunsDoNot();
+    void nothingIsDoneWhileTheWindowRuns();
+};
+
+void VexonctlTest::listShowsEveryDeviceAsTheWindowDoes()
+{
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl({QStringLiteral("list")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardError, QString());
+    QCOMPARE(result.standardOutput,
+             QStringLiteral("0\tVexon HD+ (22.07.12) [VXH220]\t4F195300\tVXH2207000123\t"
+                            "1920x1080p @60.00\n"
+                            "1\tVexon SDI+ (22.07.12) [VXS220]\t4F195301\tVXS2207000456\t"
+                            "1920x1080p @60.00\n"));
+    // Reading writes nothing.
+    QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::listJsonOnTheDefaultWorld()
+{
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl({QStringLiteral("list"), QStringLiteral("--json")});
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject document = parseDocument(result);
+    const QJsonArray devices = document.value(QStringLiteral("devices")).toArray();
+    QCOMPARE(devices.size(), 2);
+    const QJsonObject second = devices.at(1).toObject();
+    QCOMPARE(second.value(QStringLiteral("number")).toInt(-1), 1);
+    QCOMPARE(second.value(QStringLiteral("name")).toString(),
+             QStringLiteral("Vexon SDI+ (22.07.12) [VXS220]"));
+    QCOMPARE(second.value(QStringLiteral("hardwareId")).toString(), QStringLiteral("4F195301"));
+    QCOMPARE(second.value(QStringLiteral("serial")).toString(), QStringLiteral("VXS2207000456"));
+    QCOMPARE(second.value(QStringLiteral("signal")).toString(),
+             QStringLiteral("1920x1080p @60.00"));
+    QCOMPARE(document.value(QStringLiteral("unopened")).toArray(), QJsonArray());
+}
+
+void VexonctlTest::aDeviceThatFailsToOpenIsReportedAndSkipped()
+{
+    // An unsupported camera and a device that cannot be opened among good ones:
+    // numbers stay the window's ids, so the last device keeps number 2.
+    QJsonObject webcam = device(QStringLiteral("046D0825"), QStringLiteral("Webcam"),
+                                QStringLiteral("WEBCAM0000001"));
+    webcam.insert(QStringLiteral("modelName"), QStringLiteral("UVC Camera"));
+    CtlSandbox sandbox({device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                               QStringLiteral("AAA1111111111")),
+                        device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                               QStringLiteral("BBB2222222222"), true),
+                        webcam,
+                        device(QStringLiteral("7E3DF57A"), QStringLiteral("Capture HD"),
+                               QStringLiteral("CCC3333333333"))});
+
+    const FinishedProgram text = sandbox.ctl({QStringLiteral("list")});
+    QCOMPARE(text.exitCode, 1);
+    QCOMPARE(text.standardOutput,
+             QStringLiteral("0\tVexon HD+ (22.07.12) [AAA111]\t4F195300\tAAA1111111111\t"
+                            "1920x1080p @60.00\n"
+                            "2\tCapture HD (22.07.12) [CCC333]\t7E3DF57A\tCCC3333333333\t"
+                            "1920x1080p @60.00\n"));
+    QCOMPARE(text.standardError, QStringLiteral("Device 1 (hardware ID 4F195301) did not open.\n"));
+
+    const FinishedProgram json = sandbox.ctl({QStringLiteral("list"), QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject document = parseDocument(json);
+    const QJsonArray devices = document.value(QStringLiteral("devices")).toArray();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(1).toObject().value(QStringLiteral("number")).toInt(-1), 2);
+    QCOMPARE(document.value(QStringLiteral("unopened")).toArray(),
+             QJsonArray({QJsonObject{{QStringLiteral("number"), 1},
+                                     {QStringLiteral("hardwareId"), QStringLiteral("4F195301")}}}));
+
+    const FinishedProgram shown =
+        sandbox.ctl({QStringLiteral("show"), QStringLiteral("2"), QStringLiteral("--json")});
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(parseDocument(shown).value(QStringLiteral("serial")).toString(),
+             QStringLiteral("CCC3333333333"));
+    const FinishedProgram missing = sandbox.ctl({QStringLiteral("show"), QStringLiteral("1")});
+    QCOMPARE(missing.exitCode, 1);
+    QCOMPARE(missing.standardOutput, QString());
+    QVERIFY(missing.standardError.startsWith(QLatin1String("No device \"1\" is listed")));
+}
+
+void VexonctlTest::showGivesTheInputFormatAndTheSettings()
+{
+    QJsonObject configured = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                    QStringLiteral("AAA1111111111"));
+    configured.insert(QStringLiteral("input"),
+                      QJsonObject{{QStringLiteral("colourSpace"), QStringLiteral("NV12")},
+                                  {QStringLiteral("width"), 1280},
+                                  {QStringLiteral("height"), 720},
+                                  {QStringLiteral("interlaced"), true},
+                                  {QStringLiteral("frameRate"), 50},
+                                  {QStringLiteral("audioChannels"), 1},
+                                  {QStringLiteral("audioBitsPerSample"), 24},
+                                  {QStringLiteral("audioSampleRate"), 44100}});
+    // Level 104 is volume 77; 255 = 3 the third mix; 10 = 0 bulk; a fixed 1280x720 at 30.
+    configured.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("251"), 104},
+                                                                {QStringLiteral("255"), 3},
+                                                                {QStringLiteral("10"), 0},
+                                                                {QStringLiteral("215"), 1}});
+    configured.insert(
+        QStringLiteral("buffers"),
+        QJsonObject{{QStringLiteral("233"), QStringLiteral("00050000 d0020000 1e000000")}});
+    configured.insert(QStringLiteral("edidSlots"),
+                      QJsonArray{QString::fromLatin1(fileContent(builtIn720).toHex())});
+    CtlSandbox sandbox({configured});
+
+    const FinishedProgram text = sandbox.ctl({QStringLiteral("show"), QStringLiteral("0")});
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(text.standardOutput,
+             QStringLiteral("Device 0: Vexon HD+ (22.07.12) [AAA111]\n"
+                            "  Hardware ID:     4F195300\n"
+                            "  Firmware:        22.07.12\n"
+                            "  Serial:          AAA1111111111\n"
+                            "  Input signal:    1280x720i @50.00\n"
+                            "  Input format:    1280x720 interlaced, 50.00 fps, NV12; audio 1 "
+                            "channels, 24 bits, 44100 Hz\n"
+                            "  Preferred EDID:  1280x720p @60\n"
+                            "  Audio input:     HDMI + Line in\n"
+                            "  Volume:          77\n"
+                            "  Transfer pipe:   Bulk\n"
+                            "  Output:          1280x720@30\n"));
+
+    const FinishedProgram json =
+        sandbox.ctl({QStringLiteral("show"), QStringLiteral("0"), QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject document = parseDocument(json);
+    QCOMPARE(document.value(QStringLiteral("input")).toObject(),
+             (QJsonObject{{QStringLiteral("colourSpace"), QStringLiteral("NV12")},
+                          {QStringLiteral("width"), 1280},
+                          {QStringLiteral("height"), 720},
+                          {QStringLiteral("interlaced"), true},
+                          {QStringLiteral("frameRate"), 50},
+                          {QStringLiteral("audioChannels"), 1},
+                          {QStringLiteral("audioBitsPerSample"), 24},
+                          {QStringLiteral("audioSampleRate"), 44100}}));
+    QCOMPARE(document.value(QStringLiteral("settings")).toObject(),
+             (QJsonObject{{QStringLiteral("edid"), QStringLiteral("1280x720p @60")},
+                          {QStringLiteral("audio-input"), QStringLiteral("HDMI + Line in")},
+                          {QStringLiteral("volume"), 77},
+                          {QStringLiteral("transfer-pipe"), QStringLiteral("Bulk")},
+                          {QStringLiteral("output"), QStringLiteral("1280x720@30")}}));
+    QCOMPARE(document.value(QStringLiteral("firmwareVersion")).toString(),
+             QStringLiteral("22.07.12"));
+    QCOMPARE(document.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("AAA111"));
+}
+
+void VexonctlTest::showFindsADeviceByItsSerialText()
+{
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(
+        {QStringLiteral("show"), QStringLiteral("VXS2207000456"), QStringLiteral("--json")});
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject document = parseDocument(result);
+    QCOMPARE(document.value(QStringLiteral("number")).toInt(-1), 1);
+    // The SDI model's settings leave out the EDID, which set cannot change there.
+    const QJsonObject settings = document.value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.value(QStringLiteral("audio-input")).toString(), QStringLiteral("SDI"));
+    QVERIFY(!settings.contains(QStringLiteral("edid")));
+    // Only the full text names it.
+    QCOMPARE(sandbox.ctl({QStringLiteral("show"), QStringLiteral("VXS220")}).exitCode, 1);
+}
+
+void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("writes");
+    // The default world: device 0 the HDMI model, device 1 the SDI model, both
+    // at volume 50 with the fixed output off.
+    const QString autoEdid = QString::fromLatin1(fileContent(builtInAuto).toHex());
+    QTest::newRow("volume 0") << QStringList{"0", "volume=0"} << QStringList{"0 251,26"};
+    QTest::newRow("volume 100 on the SDI model")
+        << QStringList{"1", "volume=100"} << QStringList{"1 251,128"};
+    QTest::newRow("audio input by label, then the volume again")
+        << QStringList{"0", "audio-input=hdmi + mic in"} << QStringList{"0 255,4", "0 251,77"};
+    QTest::newRow("audio input by index with a new volume")
+        << QStringList{"1", "audio-input=1", "volume=77"} << QStringList{"1 255,1", "1 251,104"};
+    QTest::newRow("SDI label") << QStringList{"VXS2207000456", "audio-input=SDI + Line in"}
+                               << QStringList{"1 255,3", "1 251,77"};
+    QTest::newRow("bulk") << QStringList{"0", "transfer-pipe=bulk"} << QStringList{"0 10,0"};
+    QTest::newRow("isochronous") << QStringList{"1", "transfer-pipe=Isochronous"}
+                                 << QStringList{"1 10,1"};
+    QTest::newRow("name") << QStringList{"0", "name=Capture Video 2"}
+                          << QStringList{"0 1201,15 4361707475726520566964656f2032",
+                                         "0 1202,15 4361707475726520417564696f2032", "0 1200,1"};
+    QTest::newRow("name of every allowed kind of character")
+        << QStringList{"1", "name=a.b+c-d_e*f 9"}
+        << QStringList{"1 1201,13 612e622b632d645f652a662039",
+                       "1 1202,13 612e622b632d645f652a662039", "1 1200,1"};
+    QTest::newRow("fixed output") << QStringList{"0", "output=1280x720@30"}
+                                  << QStringList{"0 215,1", "0 233,12 00050000d00200001e000000"};
+    QTest::newRow("fixed output at the largest size")
+        << QStringList{"1", "output=1920x1200@20"}
+        << QStringList{"1 215,1", "1 233,12 80070000b004000014000000"};
+    QTest::newRow("fixed output off sends what the page shows")
+        << QStringList{"0", "output=off"}
+        << QStringList{"0 215,0", "0 233,12 00000000000000003c000000"};
+    QTest::newRow("built-in EDID by resolution")
+        << QStringList{"0", "edid=auto"}
+        << QStringList{"0 978,1", "0 968,0", "0 965,256 " + autoEdid};
+    QTest::newRow("several at once, in the window's order")
+        << QStringList{"0", "output=256x256@60", "transfer-pipe=bulk", "volume=1"}
+        << QStringList{"0 251,27", "0 10,0", "0 215,1", "0 233,12 00010000000100003c000000"};
+}
+
+void VexonctlTest::validSettingsReachExactlyTheirDevice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, writes);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(QStringList{QStringLiteral("set")} + arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(result.standardError, QString());
+    QCOMPARE(sandbox.writes(), writes);
+    // The device is read back and shown afterwards.
+    QVERIFY(result.standardOutput.startsWith(QLatin1String("Device ")));
+}
+
+void VexonctlTest::invalidSettingsWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("volume above 100") << QStringList{"0", "volume=101"};
+    QTest::newRow("negative volume") << QStringList{"0", "volume=-1"};
+    QTest::newRow("volume not a number") << QStringList{"0", "volume=loud"};
+    QTest::newRow("SDI label on the HDMI model") << QStringList{"0", "audio-input=SDI"};
+    QTest::newRow("audio input index 5") << QStringList{"1", "audio-input=5"};
+    QTest::newRow("transfer pipe") << QStringList{"0", "transfer-pipe=fast"};
+    QTest::newRow("empty name") << QStringList{"0", "name="};
+    QTest::newRow("31 characters") << QStringList{"0", "name=" + QString(31, 'a')};
+    QTest::newRow("name with a letter outside ASCII") << QStringList{"0", "name=Caf\u00e9"};
+    QTest::newRow("name with a slash") << QStringList{"0", "name=a/b"};
+    QTest::newRow("too wide") << QStringList{"0", "output=1921x1080@60"};
+    QTest::newRow("too low") << QStringList{"0", "output=1280x255@60"};
+    QTest::newRow("odd width") << QStringList{"0", "output=1279x720@60"};
+    QTest::newRow("frame rate not offered") << QStringList{"0", "output=1280x720@25"};
+    QTest::newRow("output not a mode") << QStringList{"0", "output=on"};
+    QTest::newRow("EDID on the SDI model") << QStringList{"1", "edid=auto"};
+    QTest::newRow("custom EDID without its file") << QStringList{"0", "edid=custom"};
+    QTest::newRow("EDID file with a wrong checksum") << QStringList{"0", "edid=@/badsum.bin"};
+    QTest::newRow("EDID file of 255 bytes, even with force")
+        << QStringList{"0", "edid=@/short.bin", "--force"};
+    QTest::newRow("missing EDID file") << QStringList{"0", "edid=@/none.bin"};
+    QTest::newRow("unknown setting") << QStringList{"0", "brightness=3"};
+    QTest::newRow("a setting twice") << QStringList{"0", "volume=5", "volume=6"};
+    QTest::newRow("no equals sign") << QStringList{"0", "volume"};
+    QTest::newRow("one bad value among good ones")
+        << QStringList{"0", "volume=20", "transfer-pipe=bulk", "name="};
+}
+
+void VexonctlTest::invalidSettingsWriteNothing()
+{
+    QFETCH(QStringList, arguments);
+    CtlSandbox sandbox;
+    QByteArray badChecksum = fileContent(builtIn720);
+    badChecksum[20] = char(badChecksum.at(20) + 1);
+    writeFile(sandbox.filePath(QStringLiteral("badsum.bin")), badChecksum);
+    writeFile(sandbox.filePath(QStringLiteral("short.bin")), fileContent(builtIn720).left(255));
+    arguments.replaceInStrings(QStringLiteral("@"), sandbox.filePath(QString()));
+
+    const FinishedProgram result = sandbox.ctl(QStringList{QStringLiteral("set")} + arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.standardOutput, QString());
+    // One sentence on one line.
+    QVERIFY2(result.standardError.count('\n') == 1, qPrintable(result.standardError));
+    QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::settingsCopiedFromAShowDocument()
+{
+    QJsonObject source = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("AAA1111111111"));
+    source.insert(QStringLiteral("properties"),
+                  QJsonObject{{QStringLiteral("251"), 104}, {QStringLiteral("255"), 2}});
+    source.insert(QStringLiteral("edidSlots"),
+                  QJsonArray{QString::fromLatin1(fileContent(builtInAuto).toHex())});
+    CtlSandbox sandbox({source, device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                       QStringLiteral("BBB2222222222"))});
+    const FinishedProgram shown =
+        sandbox.ctl({QStringLiteral("show"), QStringLiteral("0"), QStringLiteral("--json")});
+    QCOMPARE(shown.exitCode, 0);
+    writeFile(sandbox.filePath(QStringLiteral("settings.json")), shown.standardOutput.toUtf8());
+    QFile::remove(sandbox.journalPath());
+
+    const FinishedProgram copied =
+        sandbox.ctl({QStringLiteral("set"), QStringLiteral("BBB2222222222"),
+                     QStringLiteral("--from"), sandbox.filePath(QStringLiteral("settings.json"))});
+    QVERIFY2(copied.exitCode == 0, qPrintable(copied.standardError));
+    const QString autoEdid = QString::fromLatin1(fileContent(builtInAuto).toHex());
+    QCOMPARE(sandbox.writes(),
+             (QStringList{"1 978,1", "1 968,0", "1 965,256 " + autoEdid, "1 255,2", "1 251,104",
+                          "1 10,1", "1 215,0", "1 233,12 00000000000000003c000000"}));
+
+    // A subset written by hand; one bad value in it and nothing is written.
+    writeFile(sandbox.filePath(QStringLiteral("bad.json")),
+              R"({"volume": 30, "transfer-pipe": "sideways"})");
+    QFile::remove(sandbox.journalPath());
+    const FinishedProgram refused =
+        sandbox.ctl({QStringLiteral("set"), QStringLiteral("1"), QStringLiteral("--from"),
+                     sandbox.filePath(QStringLiteral("bad.json"))});
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::edidSaveWritesTheBlockTheDeviceHolds()
+{
+    QJsonObject holder = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("AAA1111111111"));
+    holder.insert(QStringLiteral("edidSlots"),
+                  QJsonArray{QString::fromLatin1(fileContent(builtIn720).toHex())});
+    CtlSandbox sandbox({holder});
+    const QString saved = sandbox.filePath(QStringLiteral("saved.bin"));
+    const FinishedProgram result =
+        sandbox.ctl({QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("0"), saved});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(fileContent(saved), fileContent(builtIn720));
+    QCOMPARE(
+        sandbox.ctl({QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("4"), saved})
+            .exitCode,
+        1);
+}
+
+void VexonctlTest::edidCheck_data()
+{
+    QTest::addColumn<int>("damagedByte"); // -1: the file as it is
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("valid") << -1 << 256 << 0 << QString();
+    QTest::newRow("header") << 1 << 256 << 2 << QStringLiteral("EDID header");
+    QTest::newRow("first checksum") << 20 << 256 << 2 << QStringLiteral("first EDID block");
+    QTest::newRow("extension checksum")
+        << 200 << 256 << 2 << QStringLiteral("extension block is wrong");
+    QTest::newRow("255 bytes") << -1 << 255 << 2 << QStringLiteral("holds 255 bytes");
+    QTest::newRow("257 bytes") << -1 << 257 << 2 << QStringLiteral("holds 257 bytes");
+}
+
+void VexonctlTest::edidCheck()
+{
+    QFETCH(int, damagedByte);
+    QFETCH(int, size);
+    QFETCH(int, exitCode);
+    QFETCH(QString, problem);
+    CtlSandbox sandbox;
+    QByteArray content = fileContent(builtIn720);
+    if (damagedByte >= 0)
+        content[damagedByte] = char(content.at(damagedByte) ^ 0x10);
+    content = content.leftJustified(size, '\0', true);
+    const QString path = sandbox.filePath(QStringLiteral("check.bin"));
+    writeFile(path, content);
+
+    const FinishedProgram text =
+        sandbox.ctl({QStringLiteral("edid"), QStringLiteral("check"), path});
+    QCOMPARE(text.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(text.standardOutput,
+                 path + QStringLiteral(": a valid EDID\n"
+                                       "  Manufacturer:     TVL\n"
+                                       "  Product name:     VX 1280x720\n"
+                                       "  Preferred timing: 1280x720p @60.00\n"));
+    } else {
+        QVERIFY2(text.standardError.contains(problem), qPrintable(text.standardError));
+    }
+    const FinishedProgram json = sandbox.ctl(
+        {QStringLiteral("edid"), QStringLiteral("check"), path, QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, exitCode);
+    const QJsonObject document = parseDocument(json);
+    QCOMPARE(document.value(QStringLiteral("valid")).toBool(), exitCode == 0);
+    QCOMPARE(document.value(QStringLiteral("size")).toInt(), size);
+    if (exitCode == 0)
+        QCOMPARE(document.value(QStringLiteral("preferredTiming")).toObject(),
+                 (QJsonObject{{QStringLiteral("width"), 1280},
+                              {QStringLiteral("height"), 720},
+                              {QStringLiteral("refreshRate"), 60},
+                              {QStringLiteral("interlaced"), false}}));
+    else
+        QVERIFY(document.value(QStringLiteral("problem")).toString().contains(problem));
+}
+
+void VexonctlTest::badUsageEndsWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no command") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"reboot"};
+    QTest::newRow("show without a device") << QStringList{"show"};
+    QTest::newRow("set without settings") << QStringList{"set", "0"};
+    QTest::newRow("an option the command does not take") << QStringList{"list", "--yes"};
+    QTest::newRow("unknown option") << QStringList{"list", "--colour"};
+    QTest::newRow("settings and a file at once")
+        << QStringList{"set", "0", "volume=3", "--from", "x.json"};
+    QTest::newRow("settings file that is not JSON") << QStringList{"set", "0", "--from", "@"};
+}
+
+void VexonctlTest::badUsageEndsWithTwo()
+{
+    QFETCH(QStringList, arguments);
+    CtlSandbox sandbox;
+    arguments.replaceInStrings(QStringLiteral("@"), sandbox.journalPath());
+    writeFile(sandbox.journalPath(), "not json");
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.standardOutput, QString());
+    QVERIFY(!result.standardError.isEmpty());
+    QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::firmwareCheck_data()
+{
+    QTest::addColumn<int>("damagedByte"); // 0: the image as it is; negative: from the end
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("sound") << 0 << 0;
+    QTest::newRow("wrong checksum") << -1 << 2;
+    QTest::newRow("section longer than the image") << 4 << 2;
+}
+
+void VexonctlTest::firmwareCheck()
+{
+    QFETCH(int, damagedByte);
+    QFETCH(int, exitCode);
+    CtlSandbox sandbox;
+    QByteArray image = bootImage();
+    if (damagedByte != 0) {
+        const int at = damagedByte < 0 ? image.size() + damagedByte : damagedByte;
+        image[at] = char(image.at(at) ^ 0x40);
+    }
+    const QString path = sandbox.filePath(QStringLiteral("fw.img"));
+    writeFile(path, image);
+
+    const FinishedProgram text = sandbox.ctl({"firmware", "check", path});
+    QCOMPARE(text.exitCode, exitCode);
+    const FinishedProgram json = sandbox.ctl({"firmware", "check", path, "--json"});
+    QCOMPARE(json.exitCode, exitCode);
+    const QJsonObject document = parseDocument(json);
+    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), exitCode == 0);
+    if (exitCode != 0) {
+        QVERIFY(text.standardError.startsWith(QLatin1String("The firmware file")));
+        QVERIFY(!document.value(QStringLiteral("problem")).toString().isEmpty());
+        return;
+    }
+    QCOMPARE(text.standardOutput,
+             path + QStringLiteral(": a sound boot image\n"
+                                   "  Sections:          1\n"
+                                   "  Serial descriptor: present, "
+                                   "\"OLDSERIAL0000\"\n"
+                                   "  Checksum:          0x%1\n")
+                        .arg(qFromLittleEndian<quint32>(image.constData() + image.size() - 4), 8,
+                             16, QLatin1Char('0')));
+    QCOMPARE(document.value(QStringLiteral("sections")).toInt(), 1);
+    QCOMPARE(document.value(QStringLiteral("serialText")).toString(),
+             QStringLiteral("OLDSERIAL0000"));
+}
+
+void VexonctlTest::firmwareUpdateOfAGoodImage()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("update_Tarvell_22.08.01.img"));
+    writeFile(path, bootImage());
+
+    const FinishedProgram result =
+        sandbox.ctl({"firmware", "update", "VXS2207000456", path, "--yes", "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    const QList<int> readings = progressReadings(result.standardOutput);
+    QVERIFY(!readings.isEmpty());
+    QCOMPARE(readings.last(), 100);
+    QVERIFY(std::is_sorted(readings.cbegin(), readings.cend()));
+    QVERIFY(result.standardOutput.startsWith(QLatin1String("{\"device\":1,\"progress\":")));
+
+    // The device's serial text went into the image, and only device 1 was updated.
+    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
+    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
+             QStringLiteral("VXS2207000456"));
+    const QStringList writes = sandbox.writes();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0), QStringLiteral("1 800,%1 %2")
+                               .arg(QFile::encodeName(path).size())
+                               .arg(QString::fromLatin1(QFile::encodeName(path).toHex())));
+    QCOMPARE(writes.at(1), QStringLiteral("1 801,1"));
+}
+
+void VexonctlTest::firmwareUpdateRefusesWithoutTouchingTheDevice_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("malformed");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("malformed image") << "fw_Tarvell_1.img" << true << true;
+    QTest::newRow("no --yes on a pipe") << "fw_Tarvell_1.img" << false << false;
+    QTest::newRow("path without the vendor's name") << "fw_1.img" << false << true;
+}
+
+void VexonctlTest::firmwareUpdateRefusesWithoutTouchingTheDevice()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, malformed);
+    QFETCH(bool, yes);
+    CtlSandbox sandbox;
+    QByteArray image = bootImage();
+    if (malformed)
+        image.chop(4);
+    const QString path = sandbox.filePath(fileName);
+    writeFile(path, image);
+
+    QStringList arguments{"firmware", "update", "0", path};
+    if (yes)
+        arguments.append(QStringLiteral("--yes"));
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.standardOutput, QString());
+    QCOMPARE(result.standardError.count('\n'), 1);
+    QCOMPARE(fileContent(path), image);
+    QVERIFY(!touchesFirmware(sandbox.writes()));
+}
+
+void VexonctlTest::recoverBringsBackTheBootLoaderDeviceOnly()
+{
+    QJsonObject stuck = device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                               QStringLiteral("BBB2222222222"));
+    stuck.insert(QStringLiteral("bootLoader"), true);
+    CtlSandbox sandbox({device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                               QStringLiteral("AAA1111111111")),
+                        stuck});
+    // The recovery tools, where the engine looks for them: the current folder
+    // and, for the console tool, the program search path.
+    const QString tools = sandbox.filePath(QStringLiteral("tools"));
+    QVERIFY(QDir().mkpath(tools + QStringLiteral("/cypress_driver/bin/win81/x64")));
+    writeFile(tools + QStringLiteral("/cypress_driver/bin/win81/x64/cyusb3.inf"), "[Version]\n");
+    for (const char *tool : {"devcon.exe", "CCUVC.X86.DLL"})
+        QVERIFY(QFile::copy(QStringLiteral(VEXON_BINARY_DIR "/tools/") + QLatin1String(tool),
+                            tools + '/' + QLatin1String(tool)));
+    sandbox.setWorkingDirectory(tools);
+    sandbox.setEnvironment(QStringLiteral("PATH"), tools + ':' + qEnvironmentVariable("PATH"));
+    sandbox.setEnvironment(QStringLiteral("VEXON_DEVCON_LOG"), sandbox.filePath("devcon.log"));
+    const QString path = sandbox.filePath(QStringLiteral("recover.img"));
+    writeFile(path, bootImage());
+
+    const FinishedProgram result = sandbox.ctl({"recover", path, "--yes", "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(progressReadings(result.standardOutput).last(), 100);
+    QVERIFY(fileContent(sandbox.journalPath()).contains("CCUVC_RECOVER_GOOD_FIRMWARE"));
+    // The update reached the device that came back (world device 1) and no other.
+    const QStringList writes = sandbox.writes();
+    QVERIFY2(touchesFirmware(writes), qPrintable(writes.join('\n')));
+    for (const QString &write : writes)
+        QVERIFY2(write.startsWith(QLatin1String("1 ")), qPrintable(write));
+    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
+    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
+             QStringLiteral("BBB2222222222"));
+}
+
+void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("recover.img"));
+    writeFile(path, bootImage());
+    const FinishedProgram result = sandbox.ctl({"recover", path, "--yes"});
+    QCOMPARE(result.exitCode, 1);
+    // Told at once, not after the minute a silent update is given (the sandbox
+    // also turns the engine's debug lines on).
+    QCOMPARE(result.standardError.split('\n', Qt::SkipEmptyParts).last() + '\n',
+             QStringLiteral("The recovery did not start: devcon.exe or the boot loader's driver "
+                            "package is missing from the current folder.\n"));
+    QVERIFY(!touchesFirmware(sandbox.writes()));
+}
+
+void VexonctlTest::changingRunsWaitForTheLockReadingRunsDoNot()
+{
+    CtlSandbox sandbox;
+    // Another changing vexonctl holds the lock.
+    QLockFile held(sandbox.filePath(QStringLiteral("vexonctl-changes.lock")));
+    QVERIFY(held.tryLock(0));
+
+    const std::unique_ptr<QProcess> waiting = sandbox.startCommand(
+        vexonctl, {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10")});
+    QString waitingSaid;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            waitingSaid += QString::fromUtf8(waiting->readAllStandardError());
+            return waitingSaid.endsWith('\n');
+        },
+        RunningProgram::startTimeoutMs));
+    QCOMPARE(waitingSaid,
+             QStringLiteral("Waiting for another vexonctl to finish changing devices.\n"));
+
+    const FinishedProgram reading = sandbox.ctl({QStringLiteral("list")});
+    QCOMPARE(reading.exitCode, 0);
+    QVERIFY(waiting->state() != QProcess::NotRunning);
+    QCOMPARE(sandbox.writes(), QStringList());
+
+    held.unlock();
+    QVERIFY(waiting->waitForFinished(RunningProgram::startTimeoutMs));
+    QCOMPARE(waiting->exitCode(), 0);
+    QCOMPARE(sandbox.writes(), QStringList{"0 251,36"});
+}
+
+void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
+{
+    VirtualDisplay display;
+    QVERIFY(display.isRunning());
+    X11Windows x11;
+    QVERIFY(x11.isOpen());
+    CtlSandbox sandbox;
+    const auto window = sandbox.start();
+    QVERIFY2(window->waitForOutput(logLine::listening), qPrintable(window->output()));
+    QFile::remove(sandbox.journalPath());
+
+    const QList<QStringList> commands = {
+        {QStringLiteral("list")},
+        {QStringLiteral("show"), QStringLiteral("0")},
+        {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10")},
+        {QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("0"),
+         sandbox.filePath(QStringLiteral("e.bin"))},
+    };
+    for (const QStringList &command : commands) {
+        const FinishedProgram refused = sandbox.ctl(command);
+        QCOMPARE(refused.exitCode, 3);
+        QVERIFY(refused.standardError.contains(QLatin1String("close its window first")));
+    }
+    // Nothing reached the devices, and the window was left alone.
+    QVERIFY(!QFile::exists(sandbox.journalPath()));
+    QVERIFY(window->isRunning());
+    QVERIFY(!window->output().contains(logLine::restored));
+
+    QVERIFY(x11.closeWindowTitled(QStringLiteral("Tarvell Vexon+ configuration tool"),
+                                  RunningProgram::startTimeoutMs));
+    QVERIFY(window->waitForExit());
+    QCOMPARE(sandbox.ctl({QStringLiteral("list")}).exitCode, 0);
+}
+
+QTEST_GUILESS_MAIN(VexonctlTest)
+
+#include "tst_vexonctl.moc"
