@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return badUsage(parser.errorText() + QLatin1Char('.'));
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         output::line(parser.helpText());
         return Done;
     }

@@ -160,6 +160,8 @@ private slots:
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidCheck_data();
     void edidCheck();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void badUsageEndsWithTwo_data();
     void badUsageEndsWithTwo();
     void firmwareCheck_data();
@@ -546,6 +548,29 @@ void VexonctlTest::edidCheck()
                               {QStringLiteral("interlaced"), false}}));
     else
         QVERIFY(document.value(QStringLiteral("problem")).toString().contains(problem));
+}
+
+void VexonctlTest::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("help") << "--help"
+                          << "firmware update DEVICE FILE";
+    QTest::newRow("help with Qt's options") << "--help-all"
+                                            << "Exit codes:";
+    QTest::newRow("version") << "--version"
+                             << "vexonctl 1.0.0.3";
+}
+
+void VexonctlTest::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, shows);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl({option});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.standardOutput.contains(shows), qPrintable(result.standardOutput));
+    QVERIFY(!QFile::exists(sandbox.journalPath()));
 }
 
 void VexonctlTest::badUsageEndsWithTwo_data()
