@@ -135,10 +135,13 @@ Item {
             }
 
             // On exactly while the rows do not fit, so it never fades out after a scroll.
+            // An empty list needs no bar: before its first layout its size reads below 1,
+            // and the bar would show for a moment and then fade.
             ScrollBar.vertical: ScrollBar {
                 id: deviceListScrollBar
                 objectName: "deviceListScrollBar"
-                policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                policy: deviceListView.count > 0 && size < 1.0 ? ScrollBar.AlwaysOn
+                                                                : ScrollBar.AsNeeded
             }
 
             onCountChanged: {

@@ -27,10 +27,20 @@ BARE_TITLE = "Bare Qt Quick window"
 # for that read makes every run end at the same point.
 DEVICE_LOCKED_CALL = "QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT"
 WAIT_SECONDS = 60
+# The tool's exit code when it finds a running copy. Each run has a private
+# TMPDIR, but the shared-memory key is made from a file's inode there, and on a
+# machine where other programs make and delete temporary files a new run can
+# meet a key still held by an unrelated process: such a run is started again.
+SECOND_INSTANCE_EXIT = 255
+ATTEMPTS = 3
 
 
 class Failure(Exception):
     pass
+
+
+class RefusedAsSecondInstance(Failure):
+    """The tool took another process's marker for a running copy of itself."""
 
 
 def start_virtual_display(work):
@@ -70,10 +80,22 @@ def wait_until(condition, process, what):
     deadline = time.monotonic() + WAIT_SECONDS
     while not condition():
         if process.poll() is not None:
-            raise Failure(what + ": the program ended early")
+            if process.returncode == SECOND_INSTANCE_EXIT:
+                raise RefusedAsSecondInstance(what + ": refused as a second instance")
+            raise Failure("%s: the program ended early with %d" % (what, process.returncode))
         if time.monotonic() > deadline:
             raise Failure(what + ": timed out")
         time.sleep(0.01)
+
+
+def run_measured(program, title, closer, display, devices, work):
+    """One measured run, started again when refused as a second instance."""
+    for attempt in range(ATTEMPTS):
+        try:
+            return run_once(program, title, closer, display, devices, work)
+        except RefusedAsSecondInstance:
+            if attempt == ATTEMPTS - 1:
+                raise
 
 
 def run_once(program, title, closer, display, devices, work):
@@ -90,9 +112,10 @@ def run_once(program, title, closer, display, devices, work):
                    os.path.basename(program) + " opening its devices")
         # The closer waits for the mapped window itself.
         closed = subprocess.run([closer, title], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, timeout=WAIT_SECONDS)
+                                stderr=subprocess.PIPE, timeout=WAIT_SECONDS)
         if closed.returncode != 0:
-            raise Failure(os.path.basename(program) + ": its window did not appear")
+            raise Failure("%s: could not close its window: %s" % (
+                os.path.basename(program), closed.stderr.decode(errors="replace").strip()))
         _, status, usage = os.wait4(process.pid, 0)
         process.returncode = os.waitstatus_to_exitcode(status)
     finally:
@@ -128,7 +151,8 @@ def main():
                 order = ("tool", "bare") if run % 2 == 0 else ("bare", "tool")
                 for name in order:
                     program, title, devices = subjects[name]
-                    results[name].append(run_once(program, title, closer, display, devices, work))
+                    results[name].append(
+                        run_measured(program, title, closer, display, devices, work))
         finally:
             xvfb.terminate()
             xvfb.wait()

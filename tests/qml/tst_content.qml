@@ -255,6 +255,14 @@ Item {
             ]
         }
 
+        // Before its first layout the empty list looks too small for its rows; the bar
+        // must not show (and then fade) for that moment.
+        function test_noScrollBarWhenCreatedEmpty() {
+            var bar = item("deviceListScrollBar")
+            compare(bar.contentItem.opacity, 0)
+            compare(bar.policy, ScrollBar.AsNeeded)
+        }
+
         function test_scrollBarWhenRowsDoNotFit(data) {
             for (var id = 0; id < data.rows; ++id)
                 scene.addDevice()

@@ -7,7 +7,28 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-X11Windows::X11Windows() : m_display(XOpenDisplay(nullptr)) {}
+namespace {
+
+// A window can vanish between listing it and asking about it (the program's
+// helper windows come and go): the query then simply fails, instead of Xlib's
+// default handler ending the process.
+XErrorHandler previousErrorHandler = nullptr;
+
+int ignoreVanishedWindow(Display *display, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow || !previousErrorHandler)
+        return 0;
+    return previousErrorHandler(display, error);
+}
+
+} // namespace
+
+X11Windows::X11Windows() : m_display(XOpenDisplay(nullptr))
+{
+    XErrorHandler replaced = XSetErrorHandler(ignoreVanishedWindow);
+    if (replaced != ignoreVanishedWindow)
+        previousErrorHandler = replaced;
+}
 
 X11Windows::~X11Windows()
 {
