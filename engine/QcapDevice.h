@@ -59,6 +59,11 @@ public:
 
     const QcapAudioRender &audioRender() const { return m_audioRender; }
 
+    // What the video preview callback does with one delivered buffer, on the
+    // library's thread: measures the frame rate (videoFPS once a second) and,
+    // while something receives videoPreview, hands a frame of it over.
+    void takeVideoBuffer(const uint8_t *buffer, uint32_t length);
+
 signals:
     void signalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);

@@ -33,24 +33,28 @@ void QcapDevice::setAudioRenderStatus(QVariant id, QString status)
 uint32_t QcapDevice::videoPreviewCallback(void *, double, uint8_t *buffer, uint32_t length,
                                           void *userData)
 {
+    static_cast<QcapDevice *>(userData)->takeVideoBuffer(buffer, length);
+    return 0;
+}
+
+void QcapDevice::takeVideoBuffer(const uint8_t *buffer, uint32_t length)
+{
     if (length == 0)
-        return 0;
-    auto *device = static_cast<QcapDevice *>(userData);
-    if (const auto rate = device->m_frameRateMeter.frameArrived(FrameRateMeter::Clock::now()))
-        emit device->videoFPS(FrameRateMeter::text(*rate));
+        return;
+    if (const auto rate = m_frameRateMeter.frameArrived(FrameRateMeter::Clock::now()))
+        emit videoFPS(FrameRateMeter::text(*rate));
     // A frame is a copy of the whole picture: made only while a preview watches.
     static const QMetaMethod videoPreviewSignal = QMetaMethod::fromSignal(&QcapBase::videoPreview);
-    if (!device->isSignalConnected(videoPreviewSignal))
-        return 0;
-    const InputFormat format = device->currentInputFormat();
+    if (!isSignalConnected(videoPreviewSignal))
+        return;
+    const InputFormat format = currentInputFormat();
     // Lets the frame travel through queued connections; repeating it is harmless.
     qRegisterMetaType<std::shared_ptr<QVideoFrame>>("std::shared_ptr<QVideoFrame>");
     const std::shared_ptr<QVideoFrame> frame =
         makePreviewFrame(buffer, length, QSize(int(format.width), int(format.height)),
                          int(format.bytesPerLine), QVideoFrame::PixelFormat(format.pixelFormat));
     if (frame)
-        emit device->videoPreview(frame);
-    return 0;
+        emit videoPreview(frame);
 }
 
 uint32_t QcapDevice::audioPreviewCallback(void *, double, uint8_t *buffer, uint32_t length,
