@@ -1,5 +1,6 @@
 #include "QmlTypes.h"
 
+#include "DevicePreview.h"
 #include "DeviceRules.h"
 #include "FirmwareFileCheck.h"
 #include "QuickFlux.h"
@@ -9,6 +10,7 @@
 void registerProgramQmlTypes()
 {
     registerQuickFluxTypes();
+    registerPreviewTypes();
     qmlRegisterSingletonType<FirmwareFileCheck>(
         "Vexon.Firmware", 1, 0, "FirmwareFileCheck",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new FirmwareFileCheck; });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FixedResolution.h"
+#include "FrameRateMeter.h"
 #include "InputFormat.h"
 #include "QcapAudioRender.h"
 #include "QcapBase.h"
@@ -98,6 +99,7 @@ private:
     mutable QMutex m_inputFormatLock; // the library's threads write, worker threads read
     InputFormat m_inputFormat;
     QcapAudioRender m_audioRender;
+    FrameRateMeter m_frameRateMeter; // used only by the video preview callback
     QString m_cachedHardwareId;
     QString m_cachedDevicePath;
     QString m_cachedFirmwareVersion;

@@ -6,6 +6,8 @@
 
 #include "qcap.h"
 
+#include <QMetaMethod>
+
 namespace {
 
 int measuredLevel(const uint8_t *buffer, uint32_t length, const InputFormat &format,
@@ -34,6 +36,12 @@ uint32_t QcapDevice::videoPreviewCallback(void *, double, uint8_t *buffer, uint3
     if (length == 0)
         return 0;
     auto *device = static_cast<QcapDevice *>(userData);
+    if (const auto rate = device->m_frameRateMeter.frameArrived(FrameRateMeter::Clock::now()))
+        emit device->videoFPS(FrameRateMeter::text(*rate));
+    // A frame is a copy of the whole picture: made only while a preview watches.
+    static const QMetaMethod videoPreviewSignal = QMetaMethod::fromSignal(&QcapBase::videoPreview);
+    if (!device->isSignalConnected(videoPreviewSignal))
+        return 0;
     const InputFormat format = device->currentInputFormat();
     // Lets the frame travel through queued connections; repeating it is harmless.
     qRegisterMetaType<std::shared_ptr<QVideoFrame>>("std::shared_ptr<QVideoFrame>");

@@ -105,6 +105,10 @@ void QcapEngine::connectActions(QObject *actionCreator)
         {ToActionCreator,
          SIGNAL(fixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant)),
          SIGNAL(fixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant))},
+        {ToActionCreator, SIGNAL(deviceSerialText(QVariant, QString)),
+         SIGNAL(deviceSerialText(QVariant, QString))},
+        {ToEngine, SIGNAL(watchPreview(QVariant, QVariant)),
+         SLOT(watchPreview(QVariant, QVariant))},
     };
     for (const Wire &wire : wiring) {
         if (wire.direction == ToEngine)

@@ -39,9 +39,10 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
-    // Details the window does not show, for the command line; they are not actions.
-    // The full serial text, right after createDeviceResult.
+    // The full serial text, right after createDeviceResult: an action too, as
+    // rows show only six characters of it and devices of one batch differ later.
     void deviceSerialText(QVariant id, QString serialText);
+    // Details the window does not show, for the command line; they are not actions.
     // The EDID block read while the device was opened, as a hex dump.
     void edidBinaryData(QVariant id, QString text);
     // The input format behind each deviceSignalStatus, just before it (keys as
@@ -63,6 +64,10 @@ public slots:
     void setDeviceName(QVariant id, QString name);
     void setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                             QVariant height, QVariant framerate);
+    // Feeds the device's frames, levels and measured frame rate into `watch`, a
+    // preview window's std::shared_ptr<PreviewMailbox>, until the window closes
+    // it or the device goes away.
+    void watchPreview(QVariant id, QVariant watch);
 
 private:
     void loadRecoveryLibrary();

@@ -13,3 +13,8 @@
 std::shared_ptr<QVideoFrame> makePreviewFrame(const uint8_t *bytes, uint32_t length,
                                               const QSize &size, int bytesPerLine,
                                               QVideoFrame::PixelFormat pixelFormat);
+
+// True when the frame's memory holds every byte its pixel format and size need,
+// so a surface can draw it without reading past the end. A frame of a format
+// that cannot be drawn (Format_Invalid) or of size 0 is never complete.
+bool isCompleteFrame(const QVideoFrame &frame);

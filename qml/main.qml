@@ -66,6 +66,10 @@ ApplicationWindow {
             fillMode: Image.PreserveAspectFit
         }
 
+        PreviewWindows {
+            objectName: "previewWindows"
+        }
+
         Content {
             objectName: "content"
             anchors.top: logoRect.bottom

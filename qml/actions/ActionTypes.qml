@@ -10,6 +10,7 @@ KeyTable {
     property string setImageFilePath
     property string volumeSliderReleased
     property string volumeSliderPressedChanged
+    property string openPreview
 
     // Device actions
     property string enumUsbDevicesQuery
@@ -31,4 +32,6 @@ KeyTable {
     property string setDeviceName
     property string setFixedSingleCustomizedResolution
     property string fixedSingleCustomizedResolution
+    property string deviceSerialText
+    property string watchPreview
 }

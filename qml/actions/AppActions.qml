@@ -11,6 +11,7 @@ ActionCreator {
     signal setImageFilePath(string path)
     signal volumeSliderReleased
     signal volumeSliderPressedChanged(var volume)
+    signal openPreview(var id)
 
     // Device actions
     signal enumUsbDevicesQuery
@@ -32,4 +33,6 @@ ActionCreator {
     signal setDeviceName(var id, string name)
     signal setFixedSingleCustomizedResolution(var id, var enable, var width, var height, var framerate)
     signal fixedSingleCustomizedResolution(var id, var enable, var width, var height, var framerate)
+    signal deviceSerialText(var id, string serialText)
+    signal watchPreview(var id, var watch)
 }

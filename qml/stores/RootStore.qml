@@ -204,6 +204,7 @@ Store {
                 "devName": message.deviceName,
                 "hwID": message.hwID,
                 "fwVer": message.fwVer,
+                "serialText": "",
                 "signalStatus": "no signal",
                 "preferredEdid": 0,
                 "transferPipe": 0,
@@ -226,6 +227,11 @@ Store {
     Filter {
         type: ActionTypes.deviceSignalStatus
         onDispatched: store.setDeviceField(message.id, "signalStatus", message.status)
+    }
+
+    Filter {
+        type: ActionTypes.deviceSerialText
+        onDispatched: store.setDeviceField(message.id, "serialText", message.serialText)
     }
 
     Filter {

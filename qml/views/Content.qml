@@ -102,6 +102,11 @@ Item {
                 width: ListView.view.width
                 height: 24
 
+                // Rows of one batch look alike: the full serial text tells them apart.
+                ToolTip.visible: rowMouseArea.containsMouse
+                ToolTip.delay: 700
+                ToolTip.text: "Serial number: " + model.serialText + "\nHardware ID: " + model.hwID
+
                 Text {
                     objectName: "deviceRowText"
                     x: 4
@@ -118,11 +123,14 @@ Item {
                 // Buttons and tabs take the keyboard when clicked; a row click gives it
                 // back to the list so the arrow keys keep moving the selection.
                 MouseArea {
+                    id: rowMouseArea
                     anchors.fill: parent
+                    hoverEnabled: true
                     onClicked: {
                         deviceListView.currentIndex = index
                         deviceListView.forceActiveFocus()
                     }
+                    onDoubleClicked: AppActions.openPreview(model.id)
                 }
             }
 
@@ -139,6 +147,14 @@ Item {
             onCountChanged: {
                 if (count > 0)
                     busyIndicator.running = false
+            }
+
+            Keys.onReturnPressed: openCurrentPreview()
+            Keys.onEnterPressed: openCurrentPreview()
+
+            function openCurrentPreview() {
+                if (currentIndex >= 0 && currentIndex < count)
+                    AppActions.openPreview(model.get(currentIndex).id)
             }
 
             onCurrentItemChanged: {

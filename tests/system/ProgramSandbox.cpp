@@ -39,6 +39,9 @@ ProgramSandbox::ProgramSandbox() : m_environment(QProcessEnvironment::systemEnvi
     // The tests close the window the way a window manager does, so the program
     // needs a real X connection rather than the offscreen platform.
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Drawn as on a user's machine, with OpenGL (Mesa): the software scene graph
+    // the offscreen tests use cannot draw video.
+    m_environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
     m_environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                          QStringLiteral("qt.qpa.*=false;vexon.*.debug=true"));
 }

@@ -4,6 +4,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -106,4 +108,49 @@ bool X11Windows::closeWindowTitled(const QString &title, int timeoutMs) const
         return false;
     requestClose(window);
     return true;
+}
+
+void X11Windows::pressAndRelease(unsigned long window, const QPoint &at, int times) const
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    // Without a window manager nothing raises a window on a click: raise it first,
+    // so the click cannot land on a window that covers it.
+    XRaiseWindow(m_display, window);
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), at.x(), at.y(), &rootX,
+                          &rootY, &child);
+    XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+    for (int i = 0; i < times; ++i) {
+        XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    }
+    XFlush(m_display);
+}
+
+void X11Windows::click(unsigned long window, const QPoint &at) const
+{
+    pressAndRelease(window, at, 1);
+}
+
+void X11Windows::doubleClick(unsigned long window, const QPoint &at) const
+{
+    pressAndRelease(window, at, 2);
+}
+
+QImage X11Windows::grab(unsigned long window) const
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return {};
+    XImage *shot = XGetImage(m_display, window, 0, 0, unsigned(attributes.width),
+                             unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!shot)
+        return {};
+    QImage image(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            image.setPixel(x, y, uint(XGetPixel(shot, x, y)) & 0xffffffu);
+    XDestroyImage(shot);
+    return image;
 }

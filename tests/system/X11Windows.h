@@ -1,7 +1,10 @@
 // The test's side of the virtual X server: finds a top-level window by its
-// title and asks it to close as a window manager's close button does.
+// title, asks it to close as a window manager's close button does, clicks into
+// it as a user would and takes a screenshot of it.
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QString>
 
 struct _XDisplay;
@@ -23,10 +26,18 @@ public:
     // such window appeared in time.
     bool closeWindowTitled(const QString &title, int timeoutMs) const;
 
+    // Raises the window and clicks the left button at `at`, in the window's
+    // coordinates, through the XTEST extension, as a real mouse would.
+    void click(unsigned long window, const QPoint &at) const;
+    void doubleClick(unsigned long window, const QPoint &at) const;
+    // What the window shows now; null when it cannot be read.
+    QImage grab(unsigned long window) const;
+
 private:
     unsigned long findBelow(unsigned long parent, const QByteArray &title) const;
     bool isShown(unsigned long window) const;
     QByteArray titleOf(unsigned long window) const;
+    void pressAndRelease(unsigned long window, const QPoint &at, int times) const;
 
     _XDisplay *m_display;
 };

@@ -136,17 +136,22 @@ void TestDevice::announcesTheIdentityReadFromTheDevice_data()
     QTest::addColumn<QString>("requestedId");
     QTest::addColumn<QString>("fwVer");
     QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<QString>("serialText");
 
     QTest::newRow("usual") << 0x000C0716u << QByteArray("VX0000000001A") << hdId << "22.07.12"
-                           << "VX0000";
+                           << "VX0000"
+                           << "VX0000000001A";
     QTest::newRow("firmware 0, short serial") << 0u << QByteArray("12345") << hdId << "00.00.00"
-                                              << "000000";
+                                              << "000000"
+                                              << "12345";
     QTest::newRow("long serial is cut by the device buffer")
         << 0x000A0B0Cu << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ") << hdId << "12.11.10"
-        << "ABCDEF";
+        << "ABCDEF"
+        << "ABCDEFGHIJKLM";
     QTest::newRow("request names another hardware ID")
         << 0x000C0716u << QByteArray("VX0000000001A") << sdiId << "22.07.12"
-        << "VX0000";
+        << "VX0000"
+        << "VX0000000001A";
 }
 
 void TestDevice::announcesTheIdentityReadFromTheDevice()
@@ -156,6 +161,7 @@ void TestDevice::announcesTheIdentityReadFromTheDevice()
     QFETCH(QString, requestedId);
     QFETCH(QString, fwVer);
     QFETCH(QString, serialNumber);
+    QFETCH(QString, serialText);
 
     qcapsim::DeviceSetup setup = deviceSetup(hdId, QStringLiteral("Vexon HD+"));
     setup.firmwareVersion = firmware;
@@ -173,6 +179,13 @@ void TestDevice::announcesTheIdentityReadFromTheDevice()
     QCOMPARE(result.value(QStringLiteral("deviceName")).toString(), QStringLiteral("Vexon HD+"));
     QCOMPARE(result.value(QStringLiteral("fwVer")).toString(), fwVer);
     QCOMPARE(result.value(QStringLiteral("serialNumber")).toString(), serialNumber);
+
+    // The row shows six characters; the whole text tells devices of one batch apart.
+    QVERIFY(m_fixture->recorder().waitForActions(QStringLiteral("deviceSerialText"), 1));
+    const QVariantMap fullSerial =
+        m_fixture->recorder().actionsOfType(QStringLiteral("deviceSerialText")).first().message;
+    QCOMPARE(fullSerial.value(QStringLiteral("id")).toInt(), 0);
+    QCOMPARE(fullSerial.value(QStringLiteral("serialText")).toString(), serialText);
 }
 
 void TestDevice::identityIsReadOnceForKnownModels_data()
@@ -253,6 +266,7 @@ void TestDevice::echoesFollowTheResultInOrder()
     QStringList expected;
     for (int id = 0; id < 2; ++id) {
         expected << QStringLiteral("createDeviceResult %1").arg(id)
+                 << QStringLiteral("deviceSerialText %1").arg(id)
                  << QStringLiteral("deviceAudioInput %1").arg(id)
                  << QStringLiteral("deviceAudioVolume %1").arg(id)
                  << QStringLiteral("deviceTransferPipe %1").arg(id)
@@ -296,6 +310,7 @@ void TestDevice::unansweredReadsGiveTheDefaults()
     // enable, framerate, height, id, width.
     const QStringList expected{
         QStringLiteral("createDeviceResult ,00.00.00,,0,000000"),
+        QStringLiteral("deviceSerialText 0,"),
         QStringLiteral("deviceAudioInput 0,0"),
         QStringLiteral("deviceAudioVolume 0,0"),
         QStringLiteral("deviceTransferPipe 0,1"),
@@ -323,8 +338,8 @@ void TestDevice::failedOpenKeepsLaterIdsOnTheirDevices()
             announced.append(action.message.value(QStringLiteral("id")).toInt());
     }
     QCOMPARE(announced.count(1), 0);
-    QCOMPARE(announced.count(0), 6);
-    QCOMPARE(announced.count(2), 6);
+    QCOMPARE(announced.count(0), 7);
+    QCOMPARE(announced.count(2), 7);
 
     qcapsim::clearJournal();
     m_fixture->recorder().emitAction("setDeviceAudioVolume", {0, 10});

@@ -156,8 +156,13 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
                        "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 965",
                        "QCAP_GET_DEVICE_CUSTOM_PROPERTY 215"}
         << QStringList{}
-        << QStringList{"createDeviceResult", "deviceAudioInput", "deviceAudioVolume",
-                       "deviceTransferPipe", "preferredEdid",    "fixedSingleCustomizedResolution"};
+        << QStringList{"createDeviceResult",
+                       "deviceSerialText",
+                       "deviceAudioInput",
+                       "deviceAudioVolume",
+                       "deviceTransferPipe",
+                       "preferredEdid",
+                       "fixedSingleCustomizedResolution"};
     QTest::newRow("7 updateFirmware") << QByteArray("updateFirmware") << QVariantList{1, "fw.bit"}
                                       << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 800",
                                                      "QCAP_SET_DEVICE_CUSTOM_PROPERTY 801"}

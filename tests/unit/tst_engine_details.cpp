@@ -59,9 +59,10 @@ void TestEngineDetails::openingReportsTheFullSerialAndTheEdidBlock()
     QCOMPARE(edids.at(1).at(0).toInt(), 1);
     QCOMPARE(edidFromHexDump(edids.at(1).at(1).toString()), block);
 
-    // They are not actions: the window's store never hears of them.
+    // The full serial is an action too (the rows' tooltips show it); the EDID
+    // block is not: the window's store never hears of it.
     const QStringList types = m_fixture->recorder().types();
-    QVERIFY(!types.contains(QStringLiteral("deviceSerialText")));
+    QCOMPARE(types.count(QStringLiteral("deviceSerialText")), 2);
     QVERIFY(!types.contains(QStringLiteral("edidBinaryData")));
 }
 

@@ -599,6 +599,9 @@ private slots:
 
     void callbacksArriveOnAWorldThread()
     {
+        // A device that does not stream: every buffer below is one the test sends.
+        qcapsim::clear();
+        qcapsim::attach(qcapsim::DeviceSetup());
         void *handle = open(0);
         QVERIFY(handle);
         CallbackLog log;

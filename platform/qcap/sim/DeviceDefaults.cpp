@@ -63,6 +63,8 @@ QList<DeviceSetup> defaultWorld()
     sdi.hardwareId = QStringLiteral("4F195301");
     sdi.description = QStringLiteral("Vexon SDI+");
     sdi.serial = QByteArrayLiteral("VXS2207000456");
+    // What the user of the run command sees: both devices show a picture.
+    hdmi.streaming = sdi.streaming = true;
     return {hdmi, sdi};
 }
 

@@ -48,6 +48,7 @@ public:
     bool inBootLoader() const { return setup_.bootLoader; }
     void setBootLoader(bool bootLoader) { setup_.bootLoader = bootLoader; }
     bool locksOnOpen() const { return setup_.lockOnOpen; }
+    bool streams() const { return setup_.streaming; }
     bool readsSilently() const { return setup_.silentReads; }
     void setSilentReads(bool silent) { setup_.silentReads = silent; }
     // What the current-format read reports: the input, unless an answer was set.

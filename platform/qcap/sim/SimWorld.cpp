@@ -229,9 +229,12 @@ void World::fireFormatChanged(int deviceId, const InputFormat &format)
 {
     thread_.runAndWait([&] {
         changeDevice(deviceId, [&](SimDevice &device) { device.setInput(format); });
-        deliverToDevice(deviceId, [](const OpenHandle &open, SimDevice &device, void *handle) {
-            return formatChangedCall(open.callbacks.formatChanged, open.callbacks.formatChangedData,
-                                     handle, device);
+        deliverToDevice(deviceId, [this](const OpenHandle &open, SimDevice &device, void *handle) {
+            auto call = formatChangedCall(open.callbacks.formatChanged,
+                                          open.callbacks.formatChangedData, handle, device);
+            if (call)
+                startStreamLocked(reinterpret_cast<HandleKey>(handle), device);
+            return call;
         });
     });
 }
@@ -253,6 +256,7 @@ void World::fireInputEvent(int deviceId, InputEventCallback Callbacks::*callback
         deliverToDevice(
             deviceId,
             [&](const OpenHandle &open, SimDevice &device, void *handle) -> std::function<void()> {
+                stopStreamLocked(reinterpret_cast<HandleKey>(handle));
                 const InputEventCallback callback = open.callbacks.*callbackMember;
                 if (!callback)
                     return {};
@@ -313,6 +317,7 @@ void World::lockAfterOpen(HandleKey key, int generation)
                     handles_[reinterpret_cast<HandleKey>(handle)].lockDue = true;
                     return {};
                 }
+                startStreamLocked(reinterpret_cast<HandleKey>(handle), device);
                 return formatChangedCall(open.callbacks.formatChanged,
                                          open.callbacks.formatChangedData, handle, device);
             });

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -91,7 +92,9 @@ private:
         int deviceId = -1;
         Callbacks callbacks;
         bool lockDue = false; // the device locked before "format changed" was registered
+        int streamSerial = 0; // every lock and unlock ends the ticks of the stream before
     };
+    struct Stream;
     // "No signal" and "signal removed" callbacks share one signature.
     using InputEventCallback = PF_NO_SIGNAL_DETECTED_CALLBACK;
     static_assert(std::is_same_v<PF_NO_SIGNAL_DETECTED_CALLBACK, PF_SIGNAL_REMOVED_CALLBACK>);
@@ -117,6 +120,13 @@ private:
     void deliverToDevice(int deviceId, const Pick &pick);
     void deliver(HandleKey key, const Pick &pick);
     void lockAfterOpen(HandleKey key, int generation);
+    // Streaming (SimWorldStreaming.cpp), under the lock: a lock (re)starts the
+    // handle's stream in the device's input format, an unlock ends it.
+    void startStreamLocked(HandleKey key, const SimDevice &device);
+    void stopStreamLocked(HandleKey key);
+    // World thread only: one video or audio buffer of a stream, then the next tick.
+    void streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> &stream, bool video,
+                    WorldThread::Clock::time_point due);
     void stepFirmwareUpdate(int deviceId, int updateSerial, int generation);
     template <typename Callback>
     QRESULT registerCallback(const char *function, void *handle, Callback callback, void *user,

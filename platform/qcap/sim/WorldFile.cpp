@@ -164,8 +164,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     const QJsonObject object = objectAt(value, where);
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
-                     "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "silentReads",
-                     "input", "properties", "buffers", "edidSlots"});
+                     "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "streaming",
+                     "silentReads", "input", "properties", "buffers", "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
@@ -191,6 +191,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.bootLoader = boolAt(object["bootLoader"], field("bootLoader"));
     if (object.contains("lockOnOpen"))
         setup.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
+    if (object.contains("streaming"))
+        setup.streaming = boolAt(object["streaming"], field("streaming"));
     if (object.contains("silentReads"))
         setup.silentReads = boolAt(object["silentReads"], field("silentReads"));
     if (object.contains("input"))

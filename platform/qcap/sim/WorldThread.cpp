@@ -18,9 +18,14 @@ WorldThread::~WorldThread()
 
 void WorldThread::post(Task task, std::chrono::milliseconds delay)
 {
+    postAt(std::move(task), Clock::now() + delay);
+}
+
+void WorldThread::postAt(Task task, Clock::time_point due)
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.emplace(Clock::now() + delay, std::move(task));
+        tasks_.emplace(due, std::move(task));
     }
     wake_.notify_all();
 }

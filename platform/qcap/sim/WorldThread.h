@@ -21,7 +21,10 @@ public:
     WorldThread(const WorldThread &) = delete;
     WorldThread &operator=(const WorldThread &) = delete;
 
+    using Clock = std::chrono::steady_clock;
+
     void post(Task task, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    void postAt(Task task, Clock::time_point due);
     // Runs the task on this thread and returns once it has run; runs it at once
     // when called from this thread, which would otherwise wait for itself.
     void runAndWait(const Task &task);
@@ -30,7 +33,6 @@ public:
 private:
     void loop();
 
-    using Clock = std::chrono::steady_clock;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::multimap<Clock::time_point, Task> tasks_; // equal times keep posting order

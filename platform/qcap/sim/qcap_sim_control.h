@@ -41,6 +41,7 @@ struct DeviceSetup
     bool bootLoader = false;  // sits in its boot loader: not in the camera list
     bool lockOnOpen = true;   // fires "format changed" shortly after it is opened
     bool silentReads = false; // reads return without writing their out-values or buffers
+    bool streaming = false;   // while locked: moving colour bars and a tone, in real time
     InputFormat input;
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties

@@ -1,0 +1,271 @@
+#include "TestSignal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qcapsim {
+
+namespace {
+
+constexpr uint32_t fourCc(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 |
+           uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
+}
+
+constexpr uint32_t Rgb24 = 0;
+constexpr uint32_t Bgr24 = 1;
+constexpr uint32_t Argb32 = 2;
+constexpr uint32_t Abgr32 = 3;
+constexpr uint32_t I420 = fourCc("I420");
+constexpr uint32_t Nv12 = fourCc("NV12");
+constexpr uint32_t Yv12 = fourCc("YV12");
+constexpr uint32_t Yuy2 = fourCc("YUY2");
+constexpr uint32_t P010 = fourCc("P010");
+
+// Larger pictures than this are not generated: a world file may name any size.
+constexpr uint64_t MaximumPixels = 8192ull * 8192ull;
+constexpr int BarCount = 7;
+constexpr int TonePeriodFrames = 48;
+constexpr uint32_t MaximumSampleRate = 384000;
+// Keeps a measured level on the safe side of the documented one, so that the
+// level a receiver truncates to whole steps does not fall one step short.
+constexpr double ToneMarginDb = 0.05;
+
+struct Yuv
+{
+    uint8_t y, u, v;
+};
+
+uint64_t pictureBytes(uint32_t colourSpace, uint64_t width, uint64_t height)
+{
+    const uint64_t chroma = ((width + 1) / 2) * ((height + 1) / 2);
+    switch (colourSpace) {
+    case Rgb24:
+    case Bgr24:
+        return width * height * 3;
+    case Argb32:
+    case Abgr32:
+        return width * height * 4;
+    case Yuy2:
+        return width * height * 2;
+    case I420:
+    case Yv12:
+    case Nv12:
+        return width * height + chroma * 2;
+    case P010:
+        return (width * height + chroma * 2) * 2;
+    default:
+        return 0;
+    }
+}
+
+uint8_t clampByte(double value)
+{
+    return uint8_t(std::clamp(std::lround(value), 0l, 255l));
+}
+
+template <typename RgbT> Yuv toYuv(RgbT c)
+{
+    return {clampByte(16 + (65.738 * c.r + 129.057 * c.g + 25.064 * c.b) / 256),
+            clampByte(128 + (-37.945 * c.r - 74.494 * c.g + 112.439 * c.b) / 256),
+            clampByte(128 + (112.439 * c.r - 94.154 * c.g - 18.285 * c.b) / 256)};
+}
+
+void put16(uint8_t *at, uint8_t value)
+{
+    const uint16_t sample = uint16_t(value) << 8; // 10 significant bits at the top
+    at[0] = uint8_t(sample & 0xff);
+    at[1] = uint8_t(sample >> 8);
+}
+
+} // namespace
+
+TestPicture::TestPicture(const InputFormat &format)
+    : format_(format), width_(int(format.width)), height_(int(format.height))
+{
+    const uint64_t pixels = uint64_t(format.width) * format.height;
+    if (pixels == 0 || pixels > MaximumPixels) {
+        width_ = height_ = 0;
+        return;
+    }
+    const uint64_t bytes = pictureBytes(format.colourSpace, format.width, format.height);
+    if (bytes == 0) {
+        width_ = height_ = 0;
+        return;
+    }
+    bandTop_ = (height_ * 3 / 4) & ~1;
+    blockWidth_ = std::max(2, (width_ / 16) & ~1);
+    base_ = QByteArray(int(bytes), '\0');
+    int noBlock[2] = {-blockWidth_, -blockWidth_};
+    paint(base_, 0, width_, 0, height_, noBlock);
+    frame_ = base_;
+    frame_.detach();
+}
+
+void TestPicture::blockPositions(quint64 frame, int blockX[2]) const
+{
+    const int step = std::max(2, (width_ / 120) & ~1);
+    const int travel = std::max(1, width_ - blockWidth_ + 1);
+    blockX[0] = int((frame * quint64(step)) % quint64(travel));
+    blockX[1] = format_.interlaced ? (blockX[0] + step / 2) % travel : blockX[0];
+}
+
+QByteArray &TestPicture::render(quint64 frame)
+{
+    if (base_.isEmpty())
+        return frame_;
+    // Only the block's columns change: put the band back where the block was, then
+    // paint it where it is now.
+    int previous[2];
+    blockPositions(frame == 0 ? 0 : frame - 1, previous);
+    int noBlock[2] = {-blockWidth_, -blockWidth_};
+    const int restoreFrom = std::min(previous[0], previous[1]) & ~1;
+    paint(frame_, restoreFrom, std::max(previous[0], previous[1]) + blockWidth_ + 2, bandTop_,
+          height_, noBlock);
+    int now[2];
+    blockPositions(frame, now);
+    paint(frame_, std::min(now[0], now[1]) & ~1, std::max(now[0], now[1]) + blockWidth_ + 2,
+          bandTop_, height_, now);
+    return frame_;
+}
+
+TestPicture::Rgb TestPicture::colourAt(int x, int y, int blockX[2]) const
+{
+    static const Rgb bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                       {191, 0, 191},   {191, 0, 0},   {0, 0, 191}};
+    if (y < bandTop_)
+        return bars[int(int64_t(x) * BarCount / width_)];
+    const int left = blockX[y & 1];
+    if (x >= left && x < left + blockWidth_)
+        return {255, 255, 255};
+    return {0, 0, 0};
+}
+
+void TestPicture::paint(QByteArray &target, int x0, int x1, int y0, int y1, int blockX[2]) const
+{
+    x0 = std::max(0, x0);
+    x1 = std::min(width_, x1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    auto *bytes = reinterpret_cast<uint8_t *>(target.data());
+    const int64_t w = width_;
+    const int64_t h = height_;
+    const int64_t cw = (w + 1) / 2;
+    const int64_t ch = (h + 1) / 2;
+    switch (format_.colourSpace) {
+    case Rgb24:
+    case Bgr24:
+    case Argb32:
+    case Abgr32: {
+        const int size = format_.colourSpace <= Bgr24 ? 3 : 4;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const Rgb c = colourAt(x, y, blockX);
+                uint8_t *p = bytes + (int64_t(y) * w + x) * size;
+                // In memory: RGB24 r,g,b; BGR24 b,g,r; ARGB32 (0xAARRGGBB) b,g,r,a;
+                // ABGR32 (0xAABBGGRR) r,g,b,a.
+                const bool redFirst = format_.colourSpace == Rgb24 || format_.colourSpace == Abgr32;
+                p[0] = redFirst ? c.r : c.b;
+                p[1] = c.g;
+                p[2] = redFirst ? c.b : c.r;
+                if (size == 4)
+                    p[3] = 255;
+            }
+        }
+        break;
+    }
+    case Yuy2:
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0 & ~1; x < x1; x += 2) {
+                uint8_t *p = bytes + (int64_t(y) * w + x) * 2;
+                const Yuv first = toYuv(colourAt(x, y, blockX));
+                p[0] = first.y;
+                p[1] = first.u;
+                p[3] = first.v;
+                if (x + 1 < width_)
+                    p[2] = toYuv(colourAt(x + 1, y, blockX)).y;
+            }
+        }
+        break;
+    case I420:
+    case Yv12:
+    case Nv12:
+    case P010: {
+        const int sample = format_.colourSpace == P010 ? 2 : 1;
+        const bool interleaved = format_.colourSpace == Nv12 || format_.colourSpace == P010;
+        uint8_t *luma = bytes;
+        uint8_t *chroma = bytes + w * h * sample;
+        uint8_t *u = format_.colourSpace == Yv12 ? chroma + cw * ch : chroma;
+        uint8_t *v = format_.colourSpace == Yv12 ? chroma : chroma + cw * ch;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t value = toYuv(colourAt(x, y, blockX)).y;
+                if (sample == 2)
+                    put16(luma + (int64_t(y) * w + x) * 2, value);
+                else
+                    luma[int64_t(y) * w + x] = value;
+            }
+        }
+        for (int cy = y0 / 2; cy <= (y1 - 1) / 2; ++cy) {
+            for (int cx = x0 / 2; cx <= (x1 - 1) / 2; ++cx) {
+                const Yuv c = toYuv(colourAt(cx * 2, cy * 2, blockX));
+                const int64_t at = cy * cw + cx;
+                if (format_.colourSpace == P010) {
+                    put16(chroma + at * 4, c.u);
+                    put16(chroma + at * 4 + 2, c.v);
+                } else if (interleaved) {
+                    chroma[at * 2] = c.u;
+                    chroma[at * 2 + 1] = c.v;
+                } else {
+                    u[at] = c.u;
+                    v[at] = c.v;
+                }
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TestTone::TestTone(const InputFormat &format)
+{
+    const uint32_t channels = format.audioChannels;
+    const uint32_t bits = format.audioBitsPerSample;
+    const uint32_t rate = format.audioSampleRate;
+    const bool knownSize = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (channels == 0 || channels > 64 || !knownSize || rate < TonePeriodFrames ||
+        rate > MaximumSampleRate)
+        return;
+    const int periods = std::max(1, int(std::lround(rate / 50.0 / TonePeriodFrames)));
+    framesPerBuffer_ = periods * TonePeriodFrames;
+    const int sampleBytes = int(bits / 8);
+    buffer_ = QByteArray(framesPerBuffer_ * int(channels) * sampleBytes, '\0');
+    auto *out = reinterpret_cast<uint8_t *>(buffer_.data());
+    const double fullScale = std::ldexp(1.0, int(bits) - 1);
+    for (int frame = 0; frame < framesPerBuffer_; ++frame) {
+        const double phase = std::sin(2.0 * M_PI * frame / TonePeriodFrames);
+        for (uint32_t channel = 0; channel < channels; ++channel) {
+            const double levelDb =
+                (channel % 2 == 0 ? ToneLevelLeftDb : ToneLevelRightDb) + ToneMarginDb;
+            const double peak = std::pow(10.0, levelDb / 20.0) * std::sqrt(2.0) * fullScale;
+            int64_t value = std::llround(peak * phase);
+            if (bits == 8)
+                value += 128; // 8-bit PCM is unsigned
+            for (int byte = 0; byte < sampleBytes; ++byte)
+                *out++ = uint8_t((uint64_t(value) >> (8 * byte)) & 0xff);
+        }
+    }
+    handedOut_ = QByteArray(buffer_.size(), '\0');
+}
+
+QByteArray &TestTone::next()
+{
+    std::memcpy(handedOut_.data(), buffer_.constData(), size_t(buffer_.size()));
+    return handedOut_;
+}
+
+} // namespace qcapsim

@@ -1,0 +1,68 @@
+// What a streaming simulated device sends: moving colour bars in the input's
+// pixel format and a tone of a known level per audio channel.
+#pragma once
+
+#include "qcap_sim_control.h"
+
+#include <QByteArray>
+
+namespace qcapsim {
+
+// RMS levels of the tone, in dB relative to full scale: channel 0 (left) and
+// every further even channel at ToneLevelLeftDb, odd channels at ToneLevelRightDb.
+constexpr double ToneLevelLeftDb = -18.0;
+constexpr double ToneLevelRightDb = -36.0;
+
+// Seven 75% colour bars (white, yellow, cyan, green, magenta, red, blue) over the
+// top three quarters; below them a black band in which a white block moves to the
+// right by a few pixels per frame, so a frozen picture is obvious. On an interlaced
+// input the second field's block is half a step further on. YUV formats use
+// BT.601 limited-range values.
+class TestPicture
+{
+public:
+    explicit TestPicture(const InputFormat &format);
+
+    // Bytes of one picture in the format; 0 when the format has no picture.
+    int frameBytes() const { return int(base_.size()); }
+    // The picture of frame number `frame`. The buffer is reused by the next call.
+    QByteArray &render(quint64 frame);
+
+private:
+    struct Rgb
+    {
+        uint8_t r, g, b;
+    };
+    Rgb colourAt(int x, int y, int blockX[2]) const;
+    // Paints columns [x0, x1) of lines [y0, y1) of `target`.
+    void paint(QByteArray &target, int x0, int x1, int y0, int y1, int blockX[2]) const;
+    void blockPositions(quint64 frame, int blockX[2]) const;
+
+    InputFormat format_;
+    int width_;
+    int height_;
+    int bandTop_; // first line of the moving block's band
+    int blockWidth_;
+    QByteArray base_;  // the picture without the block
+    QByteArray frame_; // the picture handed out
+};
+
+// A sine tone at sampleRate / 48 hertz, so that every buffer holds whole periods
+// and every buffer measures the same level. Buffers last about 20 ms.
+class TestTone
+{
+public:
+    explicit TestTone(const InputFormat &format);
+
+    // 0 when the format carries no audio that can be generated.
+    int framesPerBuffer() const { return framesPerBuffer_; }
+    // The next buffer; the callee may change it, the next call restores it.
+    QByteArray &next();
+
+private:
+    QByteArray buffer_;
+    QByteArray handedOut_;
+    int framesPerBuffer_ = 0;
+};
+
+} // namespace qcapsim

@@ -1,0 +1,305 @@
+// A streaming simulated device: while locked it sends moving colour bars in its
+// input's format and size at its frame rate, and a tone of a known level per
+// channel; a format change changes what it sends, losing the signal stops it.
+#include "TestSupport.h"
+#include "qcap.h"
+#include "qcap_sim_control.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+#include <mutex>
+
+using namespace testsupport;
+
+namespace {
+
+// What one handle's preview callbacks received.
+struct Received
+{
+    std::mutex mutex;
+    QList<QByteArray> pictures;
+    QList<QByteArray> tones;
+
+    int pictureCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.size();
+    }
+    int toneCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return tones.size();
+    }
+    QByteArray picture(int index)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.value(index);
+    }
+    QByteArray lastTone()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return tones.isEmpty() ? QByteArray() : tones.last();
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pictures.clear();
+        tones.clear();
+    }
+};
+
+QRETURN onVideo(void *, double, uint8_t *buffer, uint32_t length, void *user)
+{
+    auto *received = static_cast<Received *>(user);
+    std::lock_guard<std::mutex> lock(received->mutex);
+    received->pictures << QByteArray(reinterpret_cast<const char *>(buffer), int(length));
+    return 0;
+}
+
+QRETURN onAudio(void *, double, uint8_t *buffer, uint32_t length, void *user)
+{
+    auto *received = static_cast<Received *>(user);
+    std::lock_guard<std::mutex> lock(received->mutex);
+    received->tones << QByteArray(reinterpret_cast<const char *>(buffer), int(length));
+    return 0;
+}
+
+QRETURN onFormatChanged(void *, uint32_t, uint32_t, uint32_t, uint32_t, QBOOL, double, uint32_t,
+                        uint32_t, uint32_t, void *)
+{
+    return 0;
+}
+
+// Opens the world's only device with its callbacks; it locks shortly afterwards.
+void *openStreaming(const qcapsim::InputFormat &format, Received *received, bool streaming = true)
+{
+    qcapsim::DeviceSetup setup;
+    setup.streaming = streaming;
+    setup.input = format;
+    qcapsim::attach(setup);
+    void *handle = nullptr;
+    if (QCAP_CREATE("RX5120 USB", 0, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL)
+        return nullptr;
+    QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(handle, onFormatChanged, nullptr);
+    QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK(handle, onVideo, received);
+    QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK(handle, onAudio, received);
+    return handle;
+}
+
+double levelOf(const QByteArray &samples, const qcapsim::InputFormat &format, uint32_t channel)
+{
+    double dB = 0;
+    QCAP_GET_AUDIO_BUFFER_VOLUME_DB(
+        reinterpret_cast<const uint8_t *>(samples.constData()), uint32_t(samples.size()),
+        format.audioChannels, format.audioBitsPerSample, format.audioSampleRate, channel, &dB);
+    return dB;
+}
+
+} // namespace
+
+class TestSimStreaming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qcapsim::clear(); }
+
+    void picturesHaveTheInputsFormatAndSize_data()
+    {
+        QTest::addColumn<uint>("colourSpace");
+        QTest::addColumn<int>("length");
+        // Bytes of the first pixel of the second (yellow) bar: 75% red and green.
+        QTest::addColumn<QByteArray>("yellow");
+        QTest::addColumn<int>("yellowOffset");
+
+        constexpr int w = 70;
+        constexpr int h = 40;
+        const int yellowX = 10; // bars are 10 pixels wide at 70
+        QTest::newRow("RGB24") << 0u << w * h * 3 << QByteArray("\xbf\xbf\x00", 3) << yellowX * 3;
+        QTest::newRow("BGR24") << 1u << w * h * 3 << QByteArray("\x00\xbf\xbf", 3) << yellowX * 3;
+        QTest::newRow("ARGB32") << 2u << w * h * 4 << QByteArray("\x00\xbf\xbf\xff", 4)
+                                << yellowX * 4;
+        QTest::newRow("ABGR32") << 3u << w * h * 4 << QByteArray("\xbf\xbf\x00\xff", 4)
+                                << yellowX * 4;
+        // Luma 161 and the two chroma values of 75% yellow (BT.601).
+        QTest::newRow("YUY2") << fourCC("YUY2") << w * h * 2 << QByteArray("\xa1\x2c\xa1\x8e", 4)
+                              << yellowX * 2;
+        QTest::newRow("I420") << fourCC("I420") << w * h * 3 / 2 << QByteArray("\xa1") << yellowX;
+        QTest::newRow("NV12") << fourCC("NV12") << w * h * 3 / 2 << QByteArray("\xa1") << yellowX;
+        QTest::newRow("YV12") << fourCC("YV12") << w * h * 3 / 2 << QByteArray("\xa1") << yellowX;
+        QTest::newRow("P010") << fourCC("P010") << w * h * 3 << QByteArray("\x00\xa1", 2)
+                              << yellowX * 2;
+    }
+
+    void picturesHaveTheInputsFormatAndSize()
+    {
+        QFETCH(uint, colourSpace);
+        QFETCH(int, length);
+        QFETCH(QByteArray, yellow);
+        QFETCH(int, yellowOffset);
+
+        Received received;
+        void *handle = openStreaming(worldFormat(colourSpace, 70, 40), &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.pictureCount() >= 2);
+        const QByteArray picture = received.picture(1);
+        QCOMPARE(picture.size(), length);
+        QCOMPARE(picture.mid(yellowOffset, yellow.size()), yellow);
+        QCAP_DESTROY(handle);
+    }
+
+    void unknownColourSpaceSendsNoPicture()
+    {
+        Received received;
+        void *handle = openStreaming(worldFormat(fourCC("ABCD"), 64, 36), &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.toneCount() >= 3);
+        QCOMPARE(received.pictureCount(), 0);
+        QCAP_DESTROY(handle);
+    }
+
+    void blockMovesBelowStillBars_data()
+    {
+        QTest::addColumn<bool>("interlaced");
+        QTest::newRow("progressive") << false;
+        QTest::newRow("interlaced") << true;
+    }
+
+    void blockMovesBelowStillBars()
+    {
+        QFETCH(bool, interlaced);
+        constexpr int w = 320;
+        constexpr int h = 180;
+        constexpr int line = w * 2;
+        constexpr int bandTop = 134; // three quarters, even
+
+        Received received;
+        void *handle =
+            openStreaming(worldFormat(fourCC("YUY2"), w, h, interlaced, 100.0), &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.pictureCount() >= 3);
+        const QByteArray first = received.picture(1);
+        const QByteArray second = received.picture(2);
+        QCOMPARE(first.left(bandTop * line), second.left(bandTop * line));
+        QVERIFY(first.mid(bandTop * line) != second.mid(bandTop * line));
+        // The second field shows the block further on than the first.
+        QCOMPARE(first.mid(bandTop * line, line) != first.mid((bandTop + 1) * line, line),
+                 interlaced);
+        QCAP_DESTROY(handle);
+    }
+
+    void toneHasAKnownLevelOnEachChannel_data()
+    {
+        QTest::addColumn<uint>("channels");
+        QTest::addColumn<uint>("sampleRate");
+        QTest::newRow("stereo 48 kHz") << 2u << 48000u;
+        QTest::newRow("stereo 44.1 kHz") << 2u << 44100u;
+        QTest::newRow("four channels") << 4u << 48000u;
+    }
+
+    void toneHasAKnownLevelOnEachChannel()
+    {
+        QFETCH(uint, channels);
+        QFETCH(uint, sampleRate);
+        const qcapsim::InputFormat format =
+            worldFormat(fourCC("YUY2"), 64, 36, false, 30.0, channels, 16, sampleRate);
+
+        Received received;
+        void *handle = openStreaming(format, &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.toneCount() >= 2);
+        const QByteArray tone = received.lastTone();
+        QVERIFY(!tone.isEmpty());
+        QCOMPARE(tone.size() % int(channels * 2), 0);
+        for (uint32_t channel = 0; channel < channels; ++channel) {
+            const double expected = channel % 2 == 0 ? -18.0 : -36.0;
+            const double measured = levelOf(tone, format, channel);
+            QVERIFY2(measured >= expected && measured < expected + 0.1,
+                     qPrintable(QStringLiteral("channel %1: %2 dB").arg(channel).arg(measured)));
+        }
+        QCAP_DESTROY(handle);
+    }
+
+    void formatChangeChangesWhatIsSent()
+    {
+        Received received;
+        void *handle = openStreaming(worldFormat(fourCC("YUY2"), 64, 36), &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.pictureCount() >= 1);
+
+        qcapsim::fireFormatChanged(0, worldFormat(fourCC("NV12"), 128, 72));
+        received.clear();
+        QTRY_VERIFY(received.pictureCount() >= 2);
+        QCOMPARE(received.picture(1).size(), 128 * 72 * 3 / 2);
+        QCAP_DESTROY(handle);
+    }
+
+    void losingTheSignalStops_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("no signal") << false;
+        QTest::newRow("signal removed") << true;
+    }
+
+    void losingTheSignalStops()
+    {
+        QFETCH(bool, removed);
+        Received received;
+        void *handle = openStreaming(worldFormat(fourCC("YUY2"), 64, 36), &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.pictureCount() >= 1 && received.toneCount() >= 1);
+
+        if (removed)
+            qcapsim::fireSignalRemoved(0);
+        else
+            qcapsim::fireNoSignal(0);
+        // A tick already running may still finish.
+        QTest::qWait(100);
+        received.clear();
+        QTest::qWait(300);
+        QCOMPARE(received.pictureCount(), 0);
+        QCOMPARE(received.toneCount(), 0);
+
+        qcapsim::fireFormatChanged(0, worldFormat(fourCC("YUY2"), 64, 36));
+        QTRY_VERIFY(received.pictureCount() >= 1 && received.toneCount() >= 1);
+        QCAP_DESTROY(handle);
+    }
+
+    void aDeviceThatDoesNotStreamSendsNothing()
+    {
+        Received received;
+        void *handle = openStreaming(worldFormat(fourCC("YUY2"), 64, 36), &received, false);
+        QVERIFY(handle);
+        QTest::qWait(300);
+        QCOMPARE(received.pictureCount(), 0);
+        QCOMPARE(received.toneCount(), 0);
+        QCAP_DESTROY(handle);
+    }
+
+    void worldFileTurnsStreamingOn()
+    {
+        QString error;
+        QVERIFY2(
+            qcapsim::loadWorldJson(R"({"devices": [{"streaming": true}, {}]})", "test", &error),
+            qPrintable(error));
+        QCOMPARE(qcapsim::device(0).streaming, true);
+        QCOMPARE(qcapsim::device(1).streaming, false);
+        QVERIFY(!qcapsim::loadWorldJson(R"({"devices": [{"streaming": 1}]})", "test", &error));
+        QVERIFY2(error.contains(QLatin1String("devices[0].streaming: must be true or false")),
+                 qPrintable(error));
+    }
+
+    void defaultWorldStreams()
+    {
+        qputenv("VEXON_SIM_WORLD", QByteArray());
+        qcapsim::reset();
+        const QList<qcapsim::DeviceSetup> devices = qcapsim::attachedDeviceSetups();
+        QCOMPARE(devices.size(), 2);
+        QVERIFY(devices.at(0).streaming && devices.at(1).streaming);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimStreaming)
+
+#include "tst_sim_streaming.moc"
