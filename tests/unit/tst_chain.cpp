@@ -28,16 +28,6 @@ const WorldDevice worldDevices[] = {
     {"7E3DB57A", "Capture Video C", false, 128, 0, 2},
 };
 
-QSet<int> devicesCalled()
-{
-    QSet<int> devices;
-    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
-        if (entry.device >= 0)
-            devices.insert(entry.device);
-    }
-    return devices;
-}
-
 } // namespace
 
 class TestChain : public QObject
@@ -152,7 +142,7 @@ void TestChain::settingReachesTheDeviceOfItsId()
         qcapsim::clearJournal();
         m_fixture->recorder().emitAction(action.constData(), QVariantList{id} + values);
         m_fixture->settle();
-        QCOMPARE(devicesCalled(), expected[id]);
+        QCOMPARE(testsupport::devicesCalled(), expected[id]);
     }
 }
 

@@ -52,16 +52,6 @@ int attach(const WorldDevice &device)
     return qcapsim::attach(setup);
 }
 
-QSet<int> devicesCalled()
-{
-    QSet<int> devices;
-    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
-        if (entry.device >= 0)
-            devices.insert(entry.device);
-    }
-    return devices;
-}
-
 // Devices that were given a firmware path (800) or an update start (801).
 QSet<int> devicesWithFirmwareCalls()
 {

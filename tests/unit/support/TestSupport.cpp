@@ -270,6 +270,16 @@ qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &descr
     return setup;
 }
 
+QSet<int> devicesCalled()
+{
+    QSet<int> devices;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        if (entry.device >= 0)
+            devices.insert(entry.device);
+    }
+    return devices;
+}
+
 QList<qcapsim::JournalEntry> journalOf(const QString &function)
 {
     QList<qcapsim::JournalEntry> found;

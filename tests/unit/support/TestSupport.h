@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThread>
 #include <QVariantList>
@@ -136,6 +137,8 @@ qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &descr
 
 // The world's journal entries of one library function, in call order.
 QList<qcapsim::JournalEntry> journalOf(const QString &function);
+// The world ids of the devices any journal entry addresses.
+QSet<int> devicesCalled();
 // Index of the first journal entry of function at or after `from`, or -1.
 int journalIndexOf(const QString &function, int from = 0);
 
