@@ -150,6 +150,16 @@ void TestPicture::paint(QByteArray &target, int x0, int x1, int y0, int y1, int 
     if (x0 >= x1 || y0 >= y1)
         return;
     auto *bytes = reinterpret_cast<uint8_t *>(target.data());
+    // A picture holds few colours: each run of equal pixels is converted once.
+    Rgb lastRgb{0, 0, 0};
+    Yuv lastYuv = toYuv(lastRgb);
+    const auto yuvOf = [&](Rgb c) {
+        if (c.r != lastRgb.r || c.g != lastRgb.g || c.b != lastRgb.b) {
+            lastRgb = c;
+            lastYuv = toYuv(c);
+        }
+        return lastYuv;
+    };
     const int64_t w = width_;
     const int64_t h = height_;
     const int64_t cw = (w + 1) / 2;
@@ -180,12 +190,12 @@ void TestPicture::paint(QByteArray &target, int x0, int x1, int y0, int y1, int 
         for (int y = y0; y < y1; ++y) {
             for (int x = x0 & ~1; x < x1; x += 2) {
                 uint8_t *p = bytes + (int64_t(y) * w + x) * 2;
-                const Yuv first = toYuv(colourAt(x, y, blockX));
+                const Yuv first = yuvOf(colourAt(x, y, blockX));
                 p[0] = first.y;
                 p[1] = first.u;
                 p[3] = first.v;
                 if (x + 1 < width_)
-                    p[2] = toYuv(colourAt(x + 1, y, blockX)).y;
+                    p[2] = yuvOf(colourAt(x + 1, y, blockX)).y;
             }
         }
         break;
@@ -201,7 +211,7 @@ void TestPicture::paint(QByteArray &target, int x0, int x1, int y0, int y1, int 
         uint8_t *v = format_.colourSpace == Yv12 ? chroma : chroma + cw * ch;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const uint8_t value = toYuv(colourAt(x, y, blockX)).y;
+                const uint8_t value = yuvOf(colourAt(x, y, blockX)).y;
                 if (sample == 2)
                     put16(luma + (int64_t(y) * w + x) * 2, value);
                 else
@@ -210,7 +220,7 @@ void TestPicture::paint(QByteArray &target, int x0, int x1, int y0, int y1, int 
         }
         for (int cy = y0 / 2; cy <= (y1 - 1) / 2; ++cy) {
             for (int cx = x0 / 2; cx <= (x1 - 1) / 2; ++cx) {
-                const Yuv c = toYuv(colourAt(cx * 2, cy * 2, blockX));
+                const Yuv c = yuvOf(colourAt(cx * 2, cy * 2, blockX));
                 const int64_t at = cy * cw + cx;
                 if (format_.colourSpace == P010) {
                     put16(chroma + at * 4, c.u);
