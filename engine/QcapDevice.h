@@ -5,6 +5,7 @@
 #include "FixedResolution.h"
 #include "FrameRateMeter.h"
 #include "InputFormat.h"
+#include "PreviewFrame.h"
 #include "QcapAudioRender.h"
 #include "QcapBase.h"
 
@@ -105,6 +106,7 @@ private:
     InputFormat m_inputFormat;
     QcapAudioRender m_audioRender;
     FrameRateMeter m_frameRateMeter; // used only by the video preview callback
+    PreviewFramePool m_framePool;    // used only by the video preview callback
     QString m_cachedHardwareId;
     QString m_cachedDevicePath;
     QString m_cachedFirmwareVersion;

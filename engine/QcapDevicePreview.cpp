@@ -50,9 +50,9 @@ void QcapDevice::takeVideoBuffer(const uint8_t *buffer, uint32_t length)
     const InputFormat format = currentInputFormat();
     // Lets the frame travel through queued connections; repeating it is harmless.
     qRegisterMetaType<std::shared_ptr<QVideoFrame>>("std::shared_ptr<QVideoFrame>");
-    const std::shared_ptr<QVideoFrame> frame =
-        makePreviewFrame(buffer, length, QSize(int(format.width), int(format.height)),
-                         int(format.bytesPerLine), QVideoFrame::PixelFormat(format.pixelFormat));
+    const std::shared_ptr<QVideoFrame> frame = m_framePool.makeFrame(
+        buffer, length, QSize(int(format.width), int(format.height)), int(format.bytesPerLine),
+        QVideoFrame::PixelFormat(format.pixelFormat));
     if (frame)
         emit videoPreview(frame);
 }

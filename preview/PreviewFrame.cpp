@@ -1,21 +1,103 @@
 #include "PreviewFrame.h"
 
+#include <QAbstractVideoBuffer>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cstring>
 #include <limits>
+#include <vector>
 
-std::shared_ptr<QVideoFrame> makePreviewFrame(const uint8_t *bytes, uint32_t length,
-                                              const QSize &size, int bytesPerLine,
-                                              QVideoFrame::PixelFormat pixelFormat)
+// Buffers no frame uses any more, waiting for the next frame of their size.
+struct PreviewFramePool::Shelf
 {
-    // A frame's memory buffer counts its bytes in an int.
+    // A window shows one frame and may hold the one before: a few spares cover
+    // every frame in flight.
+    static constexpr size_t spares = 3;
+
+    QMutex lock;
+    std::vector<QByteArray> free;
+
+    QByteArray take(int size)
+    {
+        QMutexLocker locker(&lock);
+        for (auto at = free.begin(); at != free.end(); ++at) {
+            if (at->size() == size) {
+                QByteArray bytes = std::move(*at);
+                free.erase(at);
+                return bytes;
+            }
+        }
+        return QByteArray(size, Qt::Uninitialized);
+    }
+
+    void giveBack(QByteArray bytes)
+    {
+        QMutexLocker locker(&lock);
+        if (free.size() < spares)
+            free.push_back(std::move(bytes));
+    }
+};
+
+namespace {
+
+// Frame memory that returns to its shelf when the frame lets go of it.
+class PooledVideoBuffer : public QAbstractVideoBuffer
+{
+public:
+    PooledVideoBuffer(QByteArray bytes, int bytesPerLine,
+                      std::weak_ptr<PreviewFramePool::Shelf> shelf)
+        : QAbstractVideoBuffer(NoHandle), m_bytes(std::move(bytes)), m_bytesPerLine(bytesPerLine),
+          m_shelf(std::move(shelf))
+    {
+    }
+
+    ~PooledVideoBuffer() override
+    {
+        if (const auto shelf = m_shelf.lock())
+            shelf->giveBack(std::move(m_bytes));
+    }
+
+    MapMode mapMode() const override { return m_mapMode; }
+
+    uchar *map(MapMode mode, int *numBytes, int *bytesPerLine) override
+    {
+        if (m_mapMode != NotMapped || mode == NotMapped)
+            return nullptr;
+        m_mapMode = mode;
+        if (numBytes)
+            *numBytes = m_bytes.size();
+        if (bytesPerLine)
+            *bytesPerLine = m_bytesPerLine;
+        return reinterpret_cast<uchar *>(m_bytes.data());
+    }
+
+    void unmap() override { m_mapMode = NotMapped; }
+
+private:
+    QByteArray m_bytes;
+    int m_bytesPerLine;
+    std::weak_ptr<PreviewFramePool::Shelf> m_shelf;
+    MapMode m_mapMode = NotMapped;
+};
+
+} // namespace
+
+PreviewFramePool::PreviewFramePool() : m_shelf(std::make_shared<Shelf>()) {}
+
+PreviewFramePool::~PreviewFramePool() = default;
+
+std::shared_ptr<QVideoFrame> PreviewFramePool::makeFrame(const uint8_t *bytes, uint32_t length,
+                                                         const QSize &size, int bytesPerLine,
+                                                         QVideoFrame::PixelFormat pixelFormat)
+{
+    // A frame's memory counts its bytes in an int.
     if (length == 0 || length > uint32_t(std::numeric_limits<int>::max()))
         return nullptr;
-    auto frame = std::make_shared<QVideoFrame>(int(length), size, bytesPerLine, pixelFormat);
-    if (!frame->map(QAbstractVideoBuffer::WriteOnly))
-        return nullptr;
-    std::memcpy(frame->bits(), bytes, length);
-    frame->unmap();
-    return frame;
+    QByteArray memory = m_shelf->take(int(length));
+    std::memcpy(memory.data(), bytes, length);
+    return std::make_shared<QVideoFrame>(
+        new PooledVideoBuffer(std::move(memory), bytesPerLine, m_shelf), size, pixelFormat);
 }
 
 namespace {

@@ -51,8 +51,18 @@ std::shared_ptr<QVideoFrame> frameOf(int length, const QSize &size, int bytesPer
                                      QVideoFrame::PixelFormat format, char fill)
 {
     const QByteArray bytes(length, fill);
-    return makePreviewFrame(reinterpret_cast<const uint8_t *>(bytes.constData()), uint32_t(length),
-                            size, bytesPerLine, format);
+    PreviewFramePool pool;
+    return pool.makeFrame(reinterpret_cast<const uint8_t *>(bytes.constData()), uint32_t(length),
+                          size, bytesPerLine, format);
+}
+
+const uchar *memoryOf(QVideoFrame frame)
+{
+    if (!frame.map(QAbstractVideoBuffer::ReadOnly))
+        return nullptr;
+    const uchar *bits = frame.bits();
+    frame.unmap();
+    return bits;
 }
 
 char firstByte(QVideoFrame frame)
@@ -77,6 +87,7 @@ private slots:
     void framesOfEveryFormatReachTheSurface_data();
     void framesOfEveryFormatReachTheSurface();
     void newestFrameReplacesOneNotYetShown();
+    void framePoolReusesMemoryOnlyOnceAFrameIsGone();
     void framesShorterThanTheirFormatAreNotShown();
     void metersGetTheTonesLevels();
     void frameRateIsMeasured_data();
@@ -166,6 +177,38 @@ void TestLivePreview::newestFrameReplacesOneNotYetShown()
     mailbox->putFrame(frameOf(64 * 36 * 2, size, 128, QVideoFrame::Format_YUYV, 'c'));
     QTRY_COMPARE(surface.shown.size(), 2);
     QCOMPARE(firstByte(surface.shown.last()), 'c');
+}
+
+// A device reuses the memory of frames nobody holds any more, and never the
+// memory of a frame a window still holds.
+void TestLivePreview::framePoolReusesMemoryOnlyOnceAFrameIsGone()
+{
+    const QSize size(4, 2);
+    const QByteArray a(16, 'a'), b(16, 'b'), c(16, 'c');
+    auto frameOf = [&](PreviewFramePool &pool, const QByteArray &bytes) {
+        return pool.makeFrame(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                              uint32_t(bytes.size()), size, 8, QVideoFrame::Format_YUYV);
+    };
+    PreviewFramePool pool;
+    const std::shared_ptr<QVideoFrame> held = frameOf(pool, a);
+    std::shared_ptr<QVideoFrame> next = frameOf(pool, b);
+    QVERIFY(memoryOf(*next) != memoryOf(*held));
+    QCOMPARE(firstByte(*held), 'a');
+
+    const uchar *released = memoryOf(*next);
+    next.reset();
+    const std::shared_ptr<QVideoFrame> reused = frameOf(pool, c);
+    QCOMPARE(memoryOf(*reused), released);
+    QCOMPARE(firstByte(*reused), 'c');
+    QCOMPARE(firstByte(*held), 'a');
+    QVERIFY(isCompleteFrame(*reused));
+
+    std::shared_ptr<QVideoFrame> outlives;
+    {
+        PreviewFramePool shortLived;
+        outlives = frameOf(shortLived, b);
+    }
+    QCOMPARE(firstByte(*outlives), 'b');
 }
 
 void TestLivePreview::framesShorterThanTheirFormatAreNotShown()
