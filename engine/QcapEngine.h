@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class QcapDevice;
 
@@ -104,8 +105,10 @@ private:
     void updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const QString &path);
     // Recovery: emits the failure report, progress -1 for device 0.
     void reportRecoveryFailure();
-    // The description of the first listed camera whose upper-case device name
-    // contains text; empty when text is empty or nothing matches.
+    // The first listed camera whose upper-case device name contains text; none
+    // when text is empty or nothing matches.
+    static std::optional<CameraEntry> cameraContaining(const QString &text);
+    // That camera's description; empty when there is none.
     static QString cameraDescription(const QString &text);
 
     // Ids are registry positions; the registry never grows beyond this many, so a

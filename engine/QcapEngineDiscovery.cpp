@@ -54,14 +54,20 @@ QStringList QcapEngine::listedHardwareIds()
     return hardwareIds;
 }
 
-QString QcapEngine::cameraDescription(const QString &text)
+std::optional<CameraEntry> QcapEngine::cameraContaining(const QString &text)
 {
     if (text.isEmpty())
-        return QString();
+        return std::nullopt;
     const QList<CameraEntry> cameras = availableCameras();
     for (const CameraEntry &camera : cameras) {
         if (camera.deviceName.toUpper().contains(text))
-            return camera.description;
+            return camera;
     }
-    return QString();
+    return std::nullopt;
+}
+
+QString QcapEngine::cameraDescription(const QString &text)
+{
+    const std::optional<CameraEntry> camera = cameraContaining(text);
+    return camera ? camera->description : QString();
 }

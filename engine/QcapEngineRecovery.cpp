@@ -81,21 +81,6 @@ QList<CameraEntry> newcomers(QList<CameraEntry> before, const QList<CameraEntry>
     return added;
 }
 
-// Whether the camera list finds the opened device, by its device path, as this
-// camera, the way a device's name is looked up when it is listed.
-bool isListedAs(const QcapDevice &device, const CameraEntry &camera)
-{
-    const QString openedPath = device.devicePath();
-    if (openedPath.isEmpty())
-        return false;
-    const QList<CameraEntry> cameras = availableCameras();
-    for (const CameraEntry &listed : cameras) {
-        if (listed.deviceName.toUpper().contains(openedPath))
-            return samePath(listed, camera);
-    }
-    return false;
-}
-
 } // namespace
 
 void QcapEngine::recoverFirmware(QString path)
@@ -200,9 +185,11 @@ void QcapEngine::updateRecoveredDevice(uint32_t id, const CameraEntry &camera, c
         reportRecoveryFailure();
         return;
     }
-    // The library numbers devices itself: make sure the one it opened is the
-    // one that came back before anything is written to it.
-    if (!isListedAs(*device, camera)) {
+    // The library numbers devices itself: make sure the camera list finds the
+    // opened device, by its device path, as the one that came back before
+    // anything is written to it.
+    const std::optional<CameraEntry> opened = cameraContaining(device->devicePath());
+    if (!opened || !samePath(*opened, camera)) {
         logRecoveryError(QStringLiteral("opened another device than the one that came back"));
         reportRecoveryFailure();
         return;

@@ -2,6 +2,7 @@
 // transfers against the simulated device world.
 #include "Edid.h"
 #include "QcapDevice.h"
+#include "TestSupport.h"
 #include "qcap_sim_control.h"
 
 #include <QCoreApplication>
@@ -19,18 +20,6 @@ const QString deviceModel = QStringLiteral("RX5120 USB");
 QString shippedEdidFolder()
 {
     return QStringLiteral(VEXON_SOURCE_DIR "/data/edid");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // A recognisable 256-byte block: every byte differs from its neighbours.
@@ -248,9 +237,9 @@ void TestEdid::firstMatchingFileWins()
 {
     QVERIFY(m_dir.isValid());
     const QByteArray block = patternBlock(42);
-    QVERIFY(writeFile(m_dir.filePath(builtInEdidFileName(1)), block));
-    QVERIFY(writeFile(m_dir.filePath(builtInEdidFileName(5)), block));
-    QVERIFY(writeFile(m_dir.filePath(builtInEdidFileName(2)), patternBlock(43)));
+    QVERIFY(testsupport::writeFile(m_dir.filePath(builtInEdidFileName(1)), block));
+    QVERIFY(testsupport::writeFile(m_dir.filePath(builtInEdidFileName(5)), block));
+    QVERIFY(testsupport::writeFile(m_dir.filePath(builtInEdidFileName(2)), patternBlock(43)));
 
     QCOMPARE(builtInEdidIndex(m_dir.path(), block), 1);
     QVERIFY(QFile::remove(m_dir.filePath(builtInEdidFileName(1))));
@@ -262,7 +251,8 @@ void TestEdid::firstMatchingFileWins()
 void TestEdid::fileMatchIgnoresLetterCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(writeFile(m_dir.filePath(builtInEdidFileName(7)), blockWithByteAt(90, 0x41)));
+    QVERIFY(
+        testsupport::writeFile(m_dir.filePath(builtInEdidFileName(7)), blockWithByteAt(90, 0x41)));
 
     QVERIFY(edidFileMatches(m_dir.path(), builtInEdidFileName(7), blockWithByteAt(90, 0x61)));
     QCOMPARE(builtInEdidIndex(m_dir.path(), blockWithByteAt(90, 0x61)), 7);
@@ -284,7 +274,7 @@ void TestEdid::filesOfAnotherSizeNeverMatch()
 {
     QFETCH(QByteArray, fileContent);
     QVERIFY(m_dir.isValid());
-    QVERIFY(writeFile(m_dir.filePath(builtInEdidFileName(1)), fileContent));
+    QVERIFY(testsupport::writeFile(m_dir.filePath(builtInEdidFileName(1)), fileContent));
 
     QVERIFY(!edidFileMatches(m_dir.path(), builtInEdidFileName(1), patternBlock(5)));
     QCOMPARE(builtInEdidIndex(m_dir.path(), patternBlock(5)), 0);
@@ -297,7 +287,7 @@ void TestEdid::withoutFolderEveryBlockIsCustom_data()
     QTest::newRow("zeros") << QByteArray(edidBlockSize, '\0');
     for (int index = firstBuiltInEdidIndex; index <= lastBuiltInEdidIndex; ++index) {
         const QString name = builtInEdidFileName(index);
-        QTest::newRow(qPrintable(name)) << readAll(shippedEdidFolder() + '/' + name);
+        QTest::newRow(qPrintable(name)) << testsupport::readFile(shippedEdidFolder() + '/' + name);
     }
 }
 
@@ -319,7 +309,8 @@ void TestEdid::shippedFilesAreFoundUnderTheirIndex_data()
 void TestEdid::shippedFilesAreFoundUnderTheirIndex()
 {
     QFETCH(int, index);
-    const QByteArray content = readAll(shippedEdidFolder() + '/' + builtInEdidFileName(index));
+    const QByteArray content =
+        testsupport::readFile(shippedEdidFolder() + '/' + builtInEdidFileName(index));
     QCOMPARE(content.size(), edidBlockSize);
     // Also proves the files differ from each other, letter case ignored.
     QCOMPARE(builtInEdidIndex(shippedEdidFolder(), content), index);
@@ -388,7 +379,7 @@ void TestEdid::writeEdidFileNeedsExactly256Bytes()
     QFETCH(bool, written);
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("custom.bin"));
-    QVERIFY(writeFile(path, content));
+    QVERIFY(testsupport::writeFile(path, content));
 
     m_device->writeEdidFile(path, 1);
 

@@ -66,12 +66,6 @@ QSet<int> devicesWithFirmwareCalls()
     return devices;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(WorldDevice)
@@ -153,8 +147,7 @@ void TestEngineRecovery::prepare(bool tool, bool driver, bool library)
 QString TestEngineRecovery::writeImage(const QString &name, const QByteArray &content)
 {
     const QString path = m_folder->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+    if (!writeFile(path, content))
         qFatal("cannot write the test image");
     return path;
 }

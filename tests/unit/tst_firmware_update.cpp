@@ -59,18 +59,6 @@ QByteArray image(const QList<QByteArray> &sections, const QByteArray *lastFour =
     return bytes + (lastFour ? *lastFour : word(sum));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 // Root writes anywhere; while this lives, the calling thread obeys file
 // permissions like any other user (the capability is per thread on Linux).
 class FilePermissionsEnforced
@@ -275,21 +263,21 @@ void TestFirmwareUpdate::stampingAFileReplacesItsContent()
 {
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.img"));
-    QVERIFY(writeFile(path, image({descriptor("OLDSERIAL0000")})));
+    QVERIFY(testsupport::writeFile(path, image({descriptor("OLDSERIAL0000")})));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QFile::Permissions permissions = QFile::permissions(path);
 
     QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), path).result,
              StampOutcome::Stamped);
-    QCOMPARE(readFile(path).toHex(), image({descriptor("VX0000000007B")}).toHex());
+    QCOMPARE(testsupport::readFile(path).toHex(), image({descriptor("VX0000000007B")}).toHex());
     QCOMPARE(QFile::permissions(path), permissions);
 
     const QString plain = m_dir.filePath(QStringLiteral("plain.img"));
     const QByteArray noDescriptor = image({QByteArray(32, 'p')});
-    QVERIFY(writeFile(plain, noDescriptor));
+    QVERIFY(testsupport::writeFile(plain, noDescriptor));
     QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), plain).result,
              StampOutcome::NoDescriptor);
-    QCOMPARE(readFile(plain), noDescriptor);
+    QCOMPARE(testsupport::readFile(plain), noDescriptor);
 }
 
 void TestFirmwareUpdate::stampingAMissingFileCreatesNothing()
@@ -379,7 +367,7 @@ void TestFirmwareUpdate::imageFilesBeforeAnUpdate()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("fw_Tarvell_.img"));
-    QVERIFY(writeFile(path, before));
+    QVERIFY(testsupport::writeFile(path, before));
     const QFile::Permissions openFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (readOnlyFolder)
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -391,7 +379,7 @@ void TestFirmwareUpdate::imageFilesBeforeAnUpdate()
     }
     QVERIFY(QFile::setPermissions(folder.path(), openFolder));
 
-    QCOMPARE(readFile(path).toHex(' '), after.toHex(' '));
+    QCOMPARE(testsupport::readFile(path).toHex(' '), after.toHex(' '));
     QCOMPARE(firmwareCallsMade(), started);
     QCOMPARE(device.progressTimer()->isActive(), started);
     QCoreApplication::sendPostedEvents(this);
@@ -431,12 +419,12 @@ void TestFirmwareUpdate::startFirmwareUpdate()
     QVERIFY(!serial.isEmpty());
     const QString path = m_dir.filePath(fileName);
     const QByteArray original = image({descriptor("OLDSERIAL0000")});
-    QVERIFY(writeFile(path, original));
+    QVERIFY(testsupport::writeFile(path, original));
 
     device.startFirmwareUpdate(path);
 
     const QByteArray expected = stamped ? image({descriptor(serial.toLatin1())}) : original;
-    QCOMPARE(readFile(path).toHex(), expected.toHex());
+    QCOMPARE(testsupport::readFile(path).toHex(), expected.toHex());
     const QList<qcapsim::JournalEntry> calls = qcapsim::journal();
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[0].function, QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"));
@@ -455,7 +443,7 @@ void TestFirmwareUpdate::startingTwiceLeavesOnePollPerTimeout()
     QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
     const QString path = m_dir.filePath(QStringLiteral("fw.bit"));
-    QVERIFY(writeFile(path, QByteArray(16, 'b')));
+    QVERIFY(testsupport::writeFile(path, QByteArray(16, 'b')));
     device.startFirmwareUpdate(path);
     device.startFirmwareUpdate(path);
     qcapsim::clearJournal();
@@ -475,7 +463,7 @@ void TestFirmwareUpdate::finishedUpdateStopsPolling()
     QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
     const QString path = m_dir.filePath(QStringLiteral("fw.bit"));
-    QVERIFY(writeFile(path, QByteArray(16, 'b')));
+    QVERIFY(testsupport::writeFile(path, QByteArray(16, 'b')));
     device.startFirmwareUpdate(path);
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == 100,
@@ -522,7 +510,7 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
     QCOMPARE(fixture.openReportedDevices(), 1);
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     if (!path.isEmpty())
-        QVERIFY(writeFile(path, QByteArray(16, 'b')));
+        QVERIFY(testsupport::writeFile(path, QByteArray(16, 'b')));
     qcapsim::clearJournal();
     fixture.recorder().clear();
 

@@ -3,6 +3,7 @@
 #include "QmlTypes.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJSValue>
 #include <QMetaMethod>
 #include <QMutex>
@@ -268,6 +269,18 @@ qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &descr
     setup.devicePath = devicePath;
     setup.lockOnOpen = false;
     return setup;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QSet<int> devicesCalled()

@@ -137,6 +137,11 @@ qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &descr
 
 // The world's journal entries of one library function, in call order.
 QList<qcapsim::JournalEntry> journalOf(const QString &function);
+// A whole file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes content as the whole file; false when that failed.
+bool writeFile(const QString &path, const QByteArray &content);
+
 // The world ids of the devices any journal entry addresses.
 QSet<int> devicesCalled();
 // Index of the first journal entry of function at or after `from`, or -1.
