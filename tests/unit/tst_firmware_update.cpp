@@ -246,7 +246,7 @@ void TestFirmwareUpdate::malformedImagesStayUnchanged_data()
     QTest::newRow("header only") << header + old.mid(2);
     const QByteArray wrongSum = word(0x12345678);
     QTest::newRow("checksum not the sum of the data") << image({old}, &wrongSum);
-    QTest::newRow("bytes after the checksum") << image({old}) + word(0xFFFFFFFF);
+    QTest::newRow("bytes after the checksum") << image({old}) + image({old}).right(4);
     QTest::newRow("odd length") << image({old}) + QByteArray(1, '\xEE');
     QTest::newRow("descriptor over the end of sections") << image({old.left(20)});
 }
@@ -308,7 +308,7 @@ void TestFirmwareUpdate::imageFilesBeforeAnUpdate_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
-    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<QString>("readOnly"); // "", "folder" or "file"
     QTest::addColumn<bool>("started");
 
     // Hand-written images, one little-endian word a group: the header, a section
@@ -335,7 +335,9 @@ void TestFirmwareUpdate::imageFilesBeforeAnUpdate_data()
                                                              " 45005200 49004100"
                                                              " 00000000 00000040"
                                                              " 21014e04");
-    const QByteArray trailing = good + QByteArray::fromHex("ffffffff");
+    // The extra word repeats the checksum, so only the end of the section list
+    // tells that it does not belong.
+    const QByteArray trailing = good + QByteArray::fromHex("ce01ae04");
     const QByteArray oddLength = good + QByteArray::fromHex("ee");
     QByteArray wrongChecksum = good;
     wrongChecksum[wrongChecksum.size() - 1] = '\x05';
@@ -345,22 +347,23 @@ void TestFirmwareUpdate::imageFilesBeforeAnUpdate_data()
                                                         " 00000000 00000040"
                                                         " 6688aacc");
 
-    QTest::newRow("good image") << good << stamped << false << true;
-    QTest::newRow("already stamped, read-only folder") << stamped << stamped << true << true;
-    QTest::newRow("no descriptor") << noDescriptor << noDescriptor << false << true;
+    QTest::newRow("good image") << good << stamped << "" << true;
+    QTest::newRow("already stamped, read-only folder") << stamped << stamped << "folder" << true;
+    QTest::newRow("no descriptor") << noDescriptor << noDescriptor << "" << true;
     QTest::newRow("descriptor over the end of sections")
-        << descriptorOverEnd << descriptorOverEnd << false << false;
-    QTest::newRow("bytes after the checksum") << trailing << trailing << false << false;
-    QTest::newRow("odd length") << oddLength << oddLength << false << false;
-    QTest::newRow("wrong checksum") << wrongChecksum << wrongChecksum << false << false;
-    QTest::newRow("read-only folder") << good << good << true << false;
+        << descriptorOverEnd << descriptorOverEnd << "" << false;
+    QTest::newRow("bytes after the checksum") << trailing << trailing << "" << false;
+    QTest::newRow("odd length") << oddLength << oddLength << "" << false;
+    QTest::newRow("wrong checksum") << wrongChecksum << wrongChecksum << "" << false;
+    QTest::newRow("read-only folder") << good << good << "folder" << false;
+    QTest::newRow("read-only file") << good << good << "file" << false;
 }
 
 void TestFirmwareUpdate::imageFilesBeforeAnUpdate()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, readOnly);
     QFETCH(bool, started);
     QcapDevice &device = openDevice();
     QCOMPARE(device.serialText(), QStringLiteral("VX0000000001A"));
@@ -369,8 +372,10 @@ void TestFirmwareUpdate::imageFilesBeforeAnUpdate()
     const QString path = folder.filePath(QStringLiteral("fw_Tarvell_.img"));
     QVERIFY(testsupport::writeFile(path, before));
     const QFile::Permissions openFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    if (readOnlyFolder)
+    if (readOnly == QLatin1String("folder"))
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (readOnly == QLatin1String("file"))
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     testsupport::LogCapture log;
 
     {

@@ -197,6 +197,8 @@ void TestLivePreview::framePoolReusesMemoryOnlyOnceAFrameIsGone()
 
     const uchar *released = memoryOf(*next);
     next.reset();
+    // Memory the frame had given back to the heap would go to this first.
+    const QByteArray sameSize(16, 'x');
     const std::shared_ptr<QVideoFrame> reused = frameOf(pool, c);
     QCOMPARE(memoryOf(*reused), released);
     QCOMPARE(firstByte(*reused), 'c');
