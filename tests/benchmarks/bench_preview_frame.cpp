@@ -1,7 +1,9 @@
 // Handling one 1920x1080 YUY2 buffer, the video callback's whole path up to the
 // frame hand-over to a watching preview window, against a plain memcpy of the
-// same size in the same run. Prints both throughputs and their ratio; never
-// fails on a timing.
+// same size in the same run. Both are timed in steady state, in rounds that
+// alternate which goes first, so neither pays for first-touch page faults or a
+// clock that changes during the run. Prints the median throughputs and their
+// ratio; never fails on a timing.
 #include "DevicePreview.h"
 #include "PreviewFeed.h"
 #include "QcapDevice.h"
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,9 +26,28 @@ constexpr int width = 1920;
 constexpr int height = 1080;
 constexpr size_t bufferBytes = size_t(width) * height * 2;
 
-double gigabytesPerSecond(qint64 nanoseconds, int iterations)
+// The path keeps a few buffers in flight; this many reach every one of them.
+constexpr int warmUpBuffers = 8;
+constexpr int rounds = 9;
+
+double gigabytesPerSecond(qint64 nanoseconds, int buffers)
 {
-    return double(bufferBytes) * iterations / double(nanoseconds);
+    return double(bufferBytes) * buffers / double(nanoseconds);
+}
+
+template <typename Handle> qint64 nanosecondsFor(int buffers, Handle handle)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < buffers; ++i)
+        handle(i);
+    return timer.nsecsElapsed();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -38,6 +60,7 @@ int main(int argc, char *argv[])
     const int at = arguments.indexOf(QStringLiteral("--iterations"));
     if (at >= 0 && at + 1 < arguments.size())
         iterations = qMax(1, arguments.at(at + 1).toInt());
+    const int perRound = qMax(1, iterations / rounds);
 
     qcapsim::clear();
     qcapsim::DeviceSetup setup;
@@ -58,29 +81,35 @@ int main(int argc, char *argv[])
         delivered[i] = uint8_t(i * 7);
     std::vector<uint8_t> copy(bufferBytes);
 
-    // Warm both paths first.
-    std::memcpy(copy.data(), delivered.data(), bufferBytes);
-    device.takeVideoBuffer(delivered.data(), uint32_t(bufferBytes));
-
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < iterations; ++i) {
+    const auto plainCopy = [&](int i) {
         std::memcpy(copy.data(), delivered.data(), bufferBytes);
         delivered[size_t(i) % bufferBytes] ^= copy[bufferBytes - 1]; // keep the copy alive
-    }
-    const qint64 memcpyNs = timer.nsecsElapsed();
-
-    timer.restart();
-    for (int i = 0; i < iterations; ++i)
+    };
+    const auto callbackPath = [&](int) {
         device.takeVideoBuffer(delivered.data(), uint32_t(bufferBytes));
-    const qint64 frameNs = timer.nsecsElapsed();
+    };
+    nanosecondsFor(warmUpBuffers, plainCopy);
+    nanosecondsFor(warmUpBuffers, callbackPath);
 
-    const double plain = gigabytesPerSecond(memcpyNs, iterations);
-    const double frames = gigabytesPerSecond(frameNs, iterations);
-    std::printf("1920x1080 YUY2, %d buffers of %zu bytes\n", iterations, bufferBytes);
-    std::printf("  plain memcpy:          %6.2f GB/s\n", plain);
-    std::printf("  video callback path:   %6.2f GB/s (%.0f buffers/s)\n", frames,
-                iterations * 1e9 / double(frameNs));
-    std::printf("  ratio (goal >= 0.80):  %6.2f\n", frames / plain);
+    std::vector<double> plain;
+    std::vector<double> frames;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            plain.push_back(gigabytesPerSecond(nanosecondsFor(perRound, plainCopy), perRound));
+            frames.push_back(gigabytesPerSecond(nanosecondsFor(perRound, callbackPath), perRound));
+        } else {
+            frames.push_back(gigabytesPerSecond(nanosecondsFor(perRound, callbackPath), perRound));
+            plain.push_back(gigabytesPerSecond(nanosecondsFor(perRound, plainCopy), perRound));
+        }
+    }
+
+    const double plainMedian = median(plain);
+    const double framesMedian = median(frames);
+    std::printf("1920x1080 YUY2, %d rounds of %d buffers of %zu bytes\n", rounds, perRound,
+                bufferBytes);
+    std::printf("  plain memcpy:          %6.2f GB/s\n", plainMedian);
+    std::printf("  video callback path:   %6.2f GB/s (%.0f buffers/s)\n", framesMedian,
+                framesMedian * 1e9 / double(bufferBytes));
+    std::printf("  ratio (goal >= 0.80):  %6.2f\n", framesMedian / plainMedian);
     return 0;
 }
