@@ -109,35 +109,80 @@ private slots:
     {
         QTest::addColumn<uint>("colourSpace");
         QTest::addColumn<int>("length");
-        // Bytes of the first pixel of the second (yellow) bar: 75% red and green.
-        QTest::addColumn<QByteArray>("yellow");
-        QTest::addColumn<int>("yellowOffset");
+        // Bytes expected at byte offsets of the second picture: the first pixel
+        // of the second (yellow, 75% red and green) bar on the first line and on
+        // the last line of the bars, its chroma in the chroma planes, and black
+        // in the band below the bars, away from the moving block.
+        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<QByteArrayList>("expected");
 
         constexpr int w = 70;
         constexpr int h = 40;
-        const int yellowX = 10; // bars are 10 pixels wide at 70
-        QTest::newRow("RGB24") << 0u << w * h * 3 << QByteArray("\xbf\xbf\x00", 3) << yellowX * 3;
-        QTest::newRow("BGR24") << 1u << w * h * 3 << QByteArray("\x00\xbf\xbf", 3) << yellowX * 3;
-        QTest::newRow("ARGB32") << 2u << w * h * 4 << QByteArray("\x00\xbf\xbf\xff", 4)
-                                << yellowX * 4;
-        QTest::newRow("ABGR32") << 3u << w * h * 4 << QByteArray("\xbf\xbf\x00\xff", 4)
-                                << yellowX * 4;
-        // Luma 161 and the two chroma values of 75% yellow (BT.601).
-        QTest::newRow("YUY2") << fourCC("YUY2") << w * h * 2 << QByteArray("\xa1\x2c\xa1\x8e", 4)
-                              << yellowX * 2;
-        QTest::newRow("I420") << fourCC("I420") << w * h * 3 / 2 << QByteArray("\xa1") << yellowX;
-        QTest::newRow("NV12") << fourCC("NV12") << w * h * 3 / 2 << QByteArray("\xa1") << yellowX;
-        QTest::newRow("YV12") << fourCC("YV12") << w * h * 3 / 2 << QByteArray("\xa1") << yellowX;
-        QTest::newRow("P010") << fourCC("P010") << w * h * 3 << QByteArray("\x00\xa1", 2)
-                              << yellowX * 2;
+        constexpr int yellowX = 10;     // bars are 10 pixels wide at 70
+        constexpr int lastBarLine = 29; // the band starts at three quarters
+        constexpr int blackX = 60;      // the block starts at the left
+        constexpr int lastLine = h - 1;
+        const auto packed = [&](const char *name, uint colourSpace, int pixelBytes,
+                                const QByteArray &yellow, const QByteArray &black) {
+            const auto at = [&](int x, int y) { return (y * w + x) * pixelBytes; };
+            QTest::newRow(name) << colourSpace << w * h * pixelBytes
+                                << QList<int>{at(yellowX, 0), at(yellowX, lastBarLine),
+                                              at(blackX, lastLine)}
+                                << QByteArrayList{yellow, yellow, black};
+        };
+        packed("RGB24", 0, 3, QByteArray("\xbf\xbf\x00", 3), QByteArray(3, '\0'));
+        packed("BGR24", 1, 3, QByteArray("\x00\xbf\xbf", 3), QByteArray(3, '\0'));
+        packed("ARGB32", 2, 4, QByteArray("\x00\xbf\xbf\xff", 4), QByteArray("\0\0\0\xff", 4));
+        packed("ABGR32", 3, 4, QByteArray("\xbf\xbf\x00\xff", 4), QByteArray("\0\0\0\xff", 4));
+        // Luma 161 and the two chroma values of 75% yellow (BT.601); black is 16
+        // with neutral chroma.
+        packed("YUY2", fourCC("YUY2"), 2, QByteArray("\xa1\x2c\xa1\x8e", 4),
+               QByteArray("\x10\x80\x10\x80", 4));
+
+        // 4:2:0: a chroma row per two lines; the bars' last chroma row is 14.
+        constexpr int cw = w / 2;
+        constexpr int ch = h / 2;
+        constexpr int lastBarChromaRow = lastBarLine / 2;
+        const int luma = w * h;
+        const QByteArray yellowY("\xa1");
+        const QByteArray blackY("\x10");
+        const QByteArray u("\x2c");
+        const QByteArray v("\x8e");
+        const QByteArray neutral("\x80");
+        const int chromaAt = lastBarChromaRow * cw + yellowX / 2;
+        const int blackChromaAt = (ch - 1) * cw + blackX / 2;
+        QTest::newRow("I420")
+            << fourCC("I420") << luma * 3 / 2
+            << QList<int>{yellowX,         lastBarLine * w + yellowX, lastLine * w + blackX,
+                          luma + chromaAt, luma + cw * ch + chromaAt, luma + blackChromaAt}
+            << QByteArrayList{yellowY, yellowY, blackY, u, v, neutral};
+        QTest::newRow("YV12")
+            << fourCC("YV12") << luma * 3 / 2
+            << QList<int>{yellowX,         lastBarLine * w + yellowX, lastLine * w + blackX,
+                          luma + chromaAt, luma + cw * ch + chromaAt, luma + blackChromaAt}
+            << QByteArrayList{yellowY, yellowY, blackY, v, u, neutral};
+        QTest::newRow("NV12") << fourCC("NV12") << luma * 3 / 2
+                              << QList<int>{yellowX, lastBarLine * w + yellowX,
+                                            lastLine * w + blackX, luma + chromaAt * 2,
+                                            luma + blackChromaAt * 2}
+                              << QByteArrayList{yellowY, yellowY, blackY, u + v, neutral + neutral};
+        // Ten significant bits at the top of little-endian 16-bit samples.
+        QTest::newRow("P010") << fourCC("P010") << luma * 3
+                              << QList<int>{yellowX * 2, (lastBarLine * w + yellowX) * 2,
+                                            (lastLine * w + blackX) * 2, luma * 2 + chromaAt * 4,
+                                            luma * 2 + blackChromaAt * 4}
+                              << QByteArrayList{QByteArray("\0\xa1", 2), QByteArray("\0\xa1", 2),
+                                                QByteArray("\0\x10", 2),
+                                                QByteArray("\0\x2c\0\x8e", 4),
+                                                QByteArray("\0\x80\0\x80", 4)};
     }
 
     void picturesHaveTheInputsFormatAndSize()
     {
         QFETCH(uint, colourSpace);
         QFETCH(int, length);
-        QFETCH(QByteArray, yellow);
-        QFETCH(int, yellowOffset);
+        QFETCH(QList<int>, offsets);
+        QFETCH(QByteArrayList, expected);
 
         Received received;
         void *handle = openStreaming(worldFormat(colourSpace, 70, 40), &received);
@@ -145,7 +190,9 @@ private slots:
         QTRY_VERIFY(received.pictureCount() >= 2);
         const QByteArray picture = received.picture(1);
         QCOMPARE(picture.size(), length);
-        QCOMPARE(picture.mid(yellowOffset, yellow.size()), yellow);
+        for (int i = 0; i < offsets.size(); ++i)
+            QCOMPARE(picture.mid(offsets.at(i), expected.at(i).size()).toHex(' '),
+                     expected.at(i).toHex(' '));
         QCAP_DESTROY(handle);
     }
 

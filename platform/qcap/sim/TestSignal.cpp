@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace qcapsim {
 
@@ -38,29 +39,6 @@ struct Yuv
     uint8_t y, u, v;
 };
 
-uint64_t pictureBytes(uint32_t colourSpace, uint64_t width, uint64_t height)
-{
-    const uint64_t chroma = ((width + 1) / 2) * ((height + 1) / 2);
-    switch (colourSpace) {
-    case Rgb24:
-    case Bgr24:
-        return width * height * 3;
-    case Argb32:
-    case Abgr32:
-        return width * height * 4;
-    case Yuy2:
-        return width * height * 2;
-    case I420:
-    case Yv12:
-    case Nv12:
-        return width * height + chroma * 2;
-    case P010:
-        return (width * height + chroma * 2) * 2;
-    default:
-        return 0;
-    }
-}
-
 uint8_t clampByte(double value)
 {
     return uint8_t(std::clamp(std::lround(value), 0l, 255l));
@@ -71,6 +49,51 @@ template <typename RgbT> Yuv toYuv(RgbT c)
     return {clampByte(16 + (65.738 * c.r + 129.057 * c.g + 25.064 * c.b) / 256),
             clampByte(128 + (-37.945 * c.r - 74.494 * c.g + 112.439 * c.b) / 256),
             clampByte(128 + (112.439 * c.r - 94.154 * c.g - 18.285 * c.b) / 256)};
+}
+
+// Where one plane of a picture lies: a row per picture line, or per two lines
+// for the chroma of the 4:2:0 formats.
+struct Plane
+{
+    int64_t offset;
+    int64_t rowBytes;
+    int linesPerRow;
+};
+
+std::vector<Plane> planesOf(uint32_t colourSpace, int64_t width, int64_t height)
+{
+    const int64_t chromaWidth = (width + 1) / 2;
+    const int64_t chromaHeight = (height + 1) / 2;
+    switch (colourSpace) {
+    case Rgb24:
+    case Bgr24:
+        return {{0, width * 3, 1}};
+    case Argb32:
+    case Abgr32:
+        return {{0, width * 4, 1}};
+    case Yuy2:
+        return {{0, width * 2, 1}};
+    case I420:
+    case Yv12:
+        return {{0, width, 1},
+                {width * height, chromaWidth, 2},
+                {width * height + chromaWidth * chromaHeight, chromaWidth, 2}};
+    case Nv12:
+        return {{0, width, 1}, {width * height, chromaWidth * 2, 2}};
+    case P010:
+        return {{0, width * 2, 1}, {width * height * 2, chromaWidth * 4, 2}};
+    default:
+        return {};
+    }
+}
+
+// Bytes of a whole picture; 0 for a format without a picture layout.
+int64_t pictureBytes(const std::vector<Plane> &planes, int64_t height)
+{
+    int64_t bytes = 0;
+    for (const Plane &plane : planes)
+        bytes += plane.rowBytes * ((height + plane.linesPerRow - 1) / plane.linesPerRow);
+    return bytes;
 }
 
 void put16(uint8_t *at, uint8_t value)
@@ -90,18 +113,35 @@ TestPicture::TestPicture(const InputFormat &format)
         width_ = height_ = 0;
         return;
     }
-    const uint64_t bytes = pictureBytes(format.colourSpace, format.width, format.height);
+    const int64_t bytes = pictureBytes(planesOf(format.colourSpace, width_, height_), height_);
     if (bytes == 0) {
         width_ = height_ = 0;
         return;
     }
     bandTop_ = (height_ * 3 / 4) & ~1;
     blockWidth_ = std::max(2, (width_ / 16) & ~1);
-    base_ = QByteArray(int(bytes), '\0');
+    frame_ = QByteArray(int(bytes), '\0');
+    paintLinesAlike(0, bandTop_);
+    paintLinesAlike(bandTop_, height_);
+}
+
+void TestPicture::paintLinesAlike(int y0, int y1)
+{
+    if (y0 >= y1)
+        return;
+    // Painting pixel by pixel is slow: paint the first line, then copy each
+    // plane's first row down to the rows of the other lines.
     int noBlock[2] = {-blockWidth_, -blockWidth_};
-    paint(base_, 0, width_, 0, height_, noBlock);
-    frame_ = base_;
-    frame_.detach();
+    paint(frame_, 0, width_, y0, y0 + 1, noBlock);
+    auto *bytes = reinterpret_cast<uint8_t *>(frame_.data());
+    for (const Plane &plane : planesOf(format_.colourSpace, width_, height_)) {
+        const int64_t first = y0 / plane.linesPerRow;
+        const int64_t last = (y1 - 1) / plane.linesPerRow;
+        const uint8_t *source = bytes + plane.offset + first * plane.rowBytes;
+        for (int64_t row = first + 1; row <= last; ++row)
+            std::memcpy(bytes + plane.offset + row * plane.rowBytes, source,
+                        size_t(plane.rowBytes));
+    }
 }
 
 void TestPicture::blockPositions(quint64 frame, int blockX[2]) const
@@ -114,7 +154,7 @@ void TestPicture::blockPositions(quint64 frame, int blockX[2]) const
 
 QByteArray &TestPicture::render(quint64 frame)
 {
-    if (base_.isEmpty())
+    if (frame_.isEmpty())
         return frame_;
     // Only the block's columns change: put the band back where the block was, then
     // paint it where it is now.

@@ -24,7 +24,7 @@ public:
     explicit TestPicture(const InputFormat &format);
 
     // Bytes of one picture in the format; 0 when the format has no picture.
-    int frameBytes() const { return int(base_.size()); }
+    int frameBytes() const { return int(frame_.size()); }
     // The picture of frame number `frame`. The buffer is reused by the next call.
     QByteArray &render(quint64 frame);
 
@@ -37,13 +37,14 @@ private:
     // Paints columns [x0, x1) of lines [y0, y1) of `target`.
     void paint(QByteArray &target, int x0, int x1, int y0, int y1, int blockX[2]) const;
     void blockPositions(quint64 frame, int blockX[2]) const;
+    // Paints lines [y0, y1), which look alike, without the block.
+    void paintLinesAlike(int y0, int y1);
 
     InputFormat format_;
     int width_;
     int height_;
     int bandTop_; // first line of the moving block's band
     int blockWidth_;
-    QByteArray base_;  // the picture without the block
     QByteArray frame_; // the picture handed out
 };
 
