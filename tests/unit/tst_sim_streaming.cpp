@@ -236,6 +236,49 @@ private slots:
         QCAP_DESTROY(handle);
     }
 
+    void blockCoversTheWholeBandAndLeavesNoTrail_data()
+    {
+        QTest::addColumn<bool>("interlaced");
+        // The block's columns on the band's last two lines (even and odd field).
+        QTest::addColumn<int>("evenLeft");
+        QTest::addColumn<int>("oddLeft");
+        // At 320 wide the block is 20 wide and moves 2 a frame: on the third
+        // picture it starts at 4, half a step further on the odd field when
+        // interlaced.
+        QTest::newRow("progressive") << false << 4 << 4;
+        QTest::newRow("interlaced") << true << 4 << 5;
+    }
+
+    void blockCoversTheWholeBandAndLeavesNoTrail()
+    {
+        QFETCH(bool, interlaced);
+        QFETCH(int, evenLeft);
+        QFETCH(int, oddLeft);
+        constexpr int w = 320;
+        constexpr int h = 180;
+        constexpr int blockWidth = 20;
+        constexpr char white = char(235);
+        constexpr char black = char(16);
+
+        Received received;
+        void *handle =
+            openStreaming(worldFormat(fourCC("YUY2"), w, h, interlaced, 100.0), &received);
+        QVERIFY(handle);
+        QTRY_VERIFY(received.pictureCount() >= 3);
+        const QByteArray third = received.picture(2);
+        QCOMPARE(third.size(), w * h * 2);
+        const auto luma = [&](int x, int y) { return third.at((y * w + x) * 2); };
+        for (const auto &[line, left] : {std::pair{h - 2, evenLeft}, std::pair{h - 1, oddLeft}}) {
+            const QByteArray where = QByteArray::number(line);
+            QVERIFY2(luma(left, line) == white && luma(left + blockWidth - 1, line) == white,
+                     where);
+            // Where the block was on the pictures before, and right of it.
+            QVERIFY2(luma(left - 1, line) == black && luma(left - 4, line) == black, where);
+            QVERIFY2(luma(left + blockWidth, line) == black, where);
+        }
+        QCAP_DESTROY(handle);
+    }
+
     void toneHasAKnownLevelOnEachChannel_data()
     {
         QTest::addColumn<uint>("channels");

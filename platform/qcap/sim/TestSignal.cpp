@@ -52,12 +52,15 @@ template <typename RgbT> Yuv toYuv(RgbT c)
 }
 
 // Where one plane of a picture lies: a row per picture line, or per two lines
-// for the chroma of the 4:2:0 formats.
+// for the chroma of the 4:2:0 formats; each row is made of units of a few bytes
+// that cover one pixel or two.
 struct Plane
 {
     int64_t offset;
     int64_t rowBytes;
     int linesPerRow;
+    int pixelsPerUnit;
+    int unitBytes;
 };
 
 std::vector<Plane> planesOf(uint32_t colourSpace, int64_t width, int64_t height)
@@ -67,21 +70,21 @@ std::vector<Plane> planesOf(uint32_t colourSpace, int64_t width, int64_t height)
     switch (colourSpace) {
     case Rgb24:
     case Bgr24:
-        return {{0, width * 3, 1}};
+        return {{0, width * 3, 1, 1, 3}};
     case Argb32:
     case Abgr32:
-        return {{0, width * 4, 1}};
+        return {{0, width * 4, 1, 1, 4}};
     case Yuy2:
-        return {{0, width * 2, 1}};
+        return {{0, width * 2, 1, 1, 2}};
     case I420:
     case Yv12:
-        return {{0, width, 1},
-                {width * height, chromaWidth, 2},
-                {width * height + chromaWidth * chromaHeight, chromaWidth, 2}};
+        return {{0, width, 1, 1, 1},
+                {width * height, chromaWidth, 2, 2, 1},
+                {width * height + chromaWidth * chromaHeight, chromaWidth, 2, 2, 1}};
     case Nv12:
-        return {{0, width, 1}, {width * height, chromaWidth * 2, 2}};
+        return {{0, width, 1, 1, 1}, {width * height, chromaWidth * 2, 2, 2, 2}};
     case P010:
-        return {{0, width * 2, 1}, {width * height * 2, chromaWidth * 4, 2}};
+        return {{0, width * 2, 1, 1, 2}, {width * height * 2, chromaWidth * 4, 2, 2, 4}};
     default:
         return {};
     }
@@ -121,26 +124,34 @@ TestPicture::TestPicture(const InputFormat &format)
     bandTop_ = (height_ * 3 / 4) & ~1;
     blockWidth_ = std::max(2, (width_ / 16) & ~1);
     frame_ = QByteArray(int(bytes), '\0');
-    paintLinesAlike(0, bandTop_);
-    paintLinesAlike(bandTop_, height_);
+    int noBlock[2] = {-blockWidth_, -blockWidth_};
+    paintRepeating(0, width_, 0, bandTop_, noBlock);
+    paintRepeating(0, width_, bandTop_, height_, noBlock);
 }
 
-void TestPicture::paintLinesAlike(int y0, int y1)
+void TestPicture::paintRepeating(int x0, int x1, int y0, int y1, int blockX[2])
 {
-    if (y0 >= y1)
+    // YUY2 and chroma pairs: whole pairs of pixels.
+    x0 = std::max(0, x0 & ~1);
+    x1 = std::min(width_, x1 + (x1 & 1));
+    if (x0 >= x1 || y0 >= y1)
         return;
-    // Painting pixel by pixel is slow: paint the first line, then copy each
-    // plane's first row down to the rows of the other lines.
-    int noBlock[2] = {-blockWidth_, -blockWidth_};
-    paint(frame_, 0, width_, y0, y0 + 1, noBlock);
+    // Painting pixel by pixel is slow: paint the first line of each field, then
+    // copy those columns down to the other lines, plane by plane.
+    paint(frame_, x0, x1, y0, std::min(y1, y0 + 2), blockX);
     auto *bytes = reinterpret_cast<uint8_t *>(frame_.data());
     for (const Plane &plane : planesOf(format_.colourSpace, width_, height_)) {
+        const int64_t from = x0 / plane.pixelsPerUnit * plane.unitBytes;
+        const int64_t to = (x1 + plane.pixelsPerUnit - 1) / plane.pixelsPerUnit * plane.unitBytes;
         const int64_t first = y0 / plane.linesPerRow;
         const int64_t last = (y1 - 1) / plane.linesPerRow;
-        const uint8_t *source = bytes + plane.offset + first * plane.rowBytes;
-        for (int64_t row = first + 1; row <= last; ++row)
-            std::memcpy(bytes + plane.offset + row * plane.rowBytes, source,
-                        size_t(plane.rowBytes));
+        // Chroma rows are painted from even lines only: one source row serves all.
+        const int64_t sources = plane.linesPerRow == 1 ? 2 : 1;
+        for (int64_t row = first + sources; row <= last; ++row) {
+            const int64_t source = first + (row - first) % sources;
+            std::memcpy(bytes + plane.offset + row * plane.rowBytes + from,
+                        bytes + plane.offset + source * plane.rowBytes + from, size_t(to - from));
+        }
     }
 }
 
@@ -161,13 +172,12 @@ QByteArray &TestPicture::render(quint64 frame)
     int previous[2];
     blockPositions(frame == 0 ? 0 : frame - 1, previous);
     int noBlock[2] = {-blockWidth_, -blockWidth_};
-    const int restoreFrom = std::min(previous[0], previous[1]) & ~1;
-    paint(frame_, restoreFrom, std::max(previous[0], previous[1]) + blockWidth_ + 2, bandTop_,
-          height_, noBlock);
+    paintRepeating(std::min(previous[0], previous[1]),
+                   std::max(previous[0], previous[1]) + blockWidth_, bandTop_, height_, noBlock);
     int now[2];
     blockPositions(frame, now);
-    paint(frame_, std::min(now[0], now[1]) & ~1, std::max(now[0], now[1]) + blockWidth_ + 2,
-          bandTop_, height_, now);
+    paintRepeating(std::min(now[0], now[1]), std::max(now[0], now[1]) + blockWidth_, bandTop_,
+                   height_, now);
     return frame_;
 }
 

@@ -37,8 +37,9 @@ private:
     // Paints columns [x0, x1) of lines [y0, y1) of `target`.
     void paint(QByteArray &target, int x0, int x1, int y0, int y1, int blockX[2]) const;
     void blockPositions(quint64 frame, int blockX[2]) const;
-    // Paints lines [y0, y1), which look alike, without the block.
-    void paintLinesAlike(int y0, int y1);
+    // Paints columns [x0, x1) of lines [y0, y1), on which every line looks like
+    // the first line of its field.
+    void paintRepeating(int x0, int x1, int y0, int y1, int blockX[2]);
 
     InputFormat format_;
     int width_;
