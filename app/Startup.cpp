@@ -31,6 +31,13 @@ void prepareApplicationClass()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    // When a new character first appears, the text glyph cache grows its texture.
+    // Qt's usual way to copy the old texture compiles a shader, which costs about
+    // 50 ms under a software OpenGL (virtual machines, remote desktops); this way
+    // keeps a CPU copy of the small glyph texture and uploads it again. A
+    // setting of the user's own wins.
+    if (!qEnvironmentVariableIsSet("QML_USE_GLYPHCACHE_WORKAROUND"))
+        qputenv("QML_USE_GLYPHCACHE_WORKAROUND", "1");
 
     QCoreApplication::setApplicationName(QString::fromUtf8(applicationTitle));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
