@@ -96,6 +96,26 @@ double levelOf(const QByteArray &samples, const qcapsim::InputFormat &format, ui
     return dB;
 }
 
+// The moving block's world: 320x180 YUY2 at 100 frames a second.
+constexpr int blockWorldWidth = 320;
+constexpr int blockWorldHeight = 180;
+
+// The first three pictures of a device of the block's world.
+bool blockWorldPictures(bool interlaced, QByteArrayList *pictures)
+{
+    Received received;
+    void *handle = openStreaming(
+        worldFormat(fourCC("YUY2"), blockWorldWidth, blockWorldHeight, interlaced, 100.0),
+        &received);
+    if (!handle)
+        return false;
+    const bool arrived = QTest::qWaitFor([&] { return received.pictureCount() >= 3; });
+    QCAP_DESTROY(handle);
+    for (int i = 0; arrived && i < 3; ++i)
+        pictures->append(received.picture(i));
+    return arrived;
+}
+
 } // namespace
 
 class TestSimStreaming : public QObject
@@ -216,24 +236,18 @@ private slots:
     void blockMovesBelowStillBars()
     {
         QFETCH(bool, interlaced);
-        constexpr int w = 320;
-        constexpr int h = 180;
-        constexpr int line = w * 2;
+        constexpr int line = blockWorldWidth * 2;
         constexpr int bandTop = 134; // three quarters, even
 
-        Received received;
-        void *handle =
-            openStreaming(worldFormat(fourCC("YUY2"), w, h, interlaced, 100.0), &received);
-        QVERIFY(handle);
-        QTRY_VERIFY(received.pictureCount() >= 3);
-        const QByteArray first = received.picture(1);
-        const QByteArray second = received.picture(2);
+        QByteArrayList pictures;
+        QVERIFY(blockWorldPictures(interlaced, &pictures));
+        const QByteArray first = pictures.at(1);
+        const QByteArray second = pictures.at(2);
         QCOMPARE(first.left(bandTop * line), second.left(bandTop * line));
         QVERIFY(first.mid(bandTop * line) != second.mid(bandTop * line));
         // The second field shows the block further on than the first.
         QCOMPARE(first.mid(bandTop * line, line) != first.mid((bandTop + 1) * line, line),
                  interlaced);
-        QCAP_DESTROY(handle);
     }
 
     void blockCoversTheWholeBandAndLeavesNoTrail_data()
@@ -254,18 +268,15 @@ private slots:
         QFETCH(bool, interlaced);
         QFETCH(int, evenLeft);
         QFETCH(int, oddLeft);
-        constexpr int w = 320;
-        constexpr int h = 180;
+        constexpr int w = blockWorldWidth;
+        constexpr int h = blockWorldHeight;
         constexpr int blockWidth = 20;
         constexpr char white = char(235);
         constexpr char black = char(16);
 
-        Received received;
-        void *handle =
-            openStreaming(worldFormat(fourCC("YUY2"), w, h, interlaced, 100.0), &received);
-        QVERIFY(handle);
-        QTRY_VERIFY(received.pictureCount() >= 3);
-        const QByteArray third = received.picture(2);
+        QByteArrayList pictures;
+        QVERIFY(blockWorldPictures(interlaced, &pictures));
+        const QByteArray third = pictures.at(2);
         QCOMPARE(third.size(), w * h * 2);
         const auto luma = [&](int x, int y) { return third.at((y * w + x) * 2); };
         for (const auto &[line, left] : {std::pair{h - 2, evenLeft}, std::pair{h - 1, oddLeft}}) {
@@ -276,7 +287,6 @@ private slots:
             QVERIFY2(luma(left - 1, line) == black && luma(left - 4, line) == black, where);
             QVERIFY2(luma(left + blockWidth, line) == black, where);
         }
-        QCAP_DESTROY(handle);
     }
 
     void toneHasAKnownLevelOnEachChannel_data()
