@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "FramePacer.h"
 #include "OsServices.h"
 #include "QcapEngine.h"
 #include "QmlTypes.h"
@@ -76,6 +77,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
     prepareApplicationClass();
     registerProgramQmlTypes();
     QGuiApplication application(argc, argv);
+    FramePacer::paceEveryQuickWindow();
 
     QQmlApplicationEngine qmlEngine;
     qmlEngine.load(rootScene);

@@ -1,7 +1,9 @@
 // Whole runs of the real program on a given simulated world: it opens what the
 // world holds, survives a world file it cannot read (starting with an empty
 // list and naming the file in the log), and closing the window ends it with 0
-// after the devices were released.
+// after the devices were released. On a display whose buffer swap does not wait
+// (this virtual X server), an animating window still draws no faster than the
+// screen refreshes.
 #include "ProgramSandbox.h"
 #include "VirtualDisplay.h"
 #include "X11Windows.h"
@@ -18,6 +20,35 @@ int countCalls(const QByteArray &journal, const QByteArray &function)
         count += line.startsWith(function + ' ') ? 1 : 0;
     return count;
 }
+
+// When each frame was drawn, in seconds since the start, from the scene graph's
+// frame log written with a time stamp in front of each message.
+QList<double> frameTimes(const QString &output)
+{
+    QList<double> times;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("Frame rendered")))
+            continue;
+        bool ok = false;
+        const double time = line.simplified().section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        if (ok)
+            times.append(time);
+    }
+    return times;
+}
+
+// The most frames drawn within any one second.
+int busiestSecond(const QList<double> &times)
+{
+    int most = 0;
+    for (int first = 0; first < times.size(); ++first) {
+        int last = first;
+        while (last + 1 < times.size() && times.at(last + 1) < times.at(first) + 1.0)
+            ++last;
+        most = qMax(most, last - first + 1);
+    }
+    return most;
+}
 } // namespace
 
 class ProgramRunTest : public QObject
@@ -28,6 +59,7 @@ private slots:
     void initTestCase();
     void runsOnItsWorldAndEndsWithZeroWhenClosed_data();
     void runsOnItsWorldAndEndsWithZeroWhenClosed();
+    void aSpinningBusyIndicatorDrawsNoFasterThanTheScreenRefreshes();
 
 private:
     VirtualDisplay m_display;
@@ -93,6 +125,38 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
     const QByteArray journal = journalFile.readAll();
     QCOMPARE(countCalls(journal, "QCAP_CREATE"), openedDevices);
     QCOMPARE(countCalls(journal, "QCAP_DESTROY"), openedDevices);
+}
+
+void ProgramRunTest::aSpinningBusyIndicatorDrawsNoFasterThanTheScreenRefreshes()
+{
+    // With no device to list, the busy indicator spins for three seconds.
+    ProgramSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString worldPath = sandbox.filePath(QStringLiteral("world.json"));
+    QFile world(worldPath);
+    QVERIFY(world.open(QIODevice::WriteOnly));
+    QVERIFY(world.write(R"({"devices": []})") > 0);
+    world.close();
+    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_WORLD"), worldPath);
+    sandbox.setEnvironment(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("qt.qpa.*=false;vexon.*.debug=true;"
+                                          "qt.scenegraph.time.renderloop=true"));
+    sandbox.setEnvironment(QStringLiteral("QT_MESSAGE_PATTERN"),
+                           QStringLiteral("%{time process} %{message}"));
+
+    const auto program = sandbox.start();
+    QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
+    QTest::qWait(2000);
+    QVERIFY2(m_x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
+             qPrintable(program->output()));
+    QVERIFY2(program->waitForExit(), qPrintable(program->output()));
+
+    // The screen of the virtual X server refreshes 60 times a second; the log's
+    // time stamps, taken a little after each frame, may squeeze in a frame or two
+    // more. Unpaced, this machine draws several hundred.
+    const QList<double> times = frameTimes(program->output());
+    QVERIFY2(times.size() >= 10, qPrintable(program->output()));
+    QVERIFY2(busiestSecond(times) <= 64, qPrintable(QString::number(busiestSecond(times))));
 }
 
 QTEST_GUILESS_MAIN(ProgramRunTest)
