@@ -256,17 +256,17 @@ void VexonctlTest::aDeviceThatFailsToOpenIsReportedAndSkipped()
 
 void VexonctlTest::showGivesTheInputFormatAndTheSettings()
 {
+    const QJsonObject input{{QStringLiteral("colourSpace"), QStringLiteral("NV12")},
+                            {QStringLiteral("width"), 1280},
+                            {QStringLiteral("height"), 720},
+                            {QStringLiteral("interlaced"), true},
+                            {QStringLiteral("frameRate"), 50},
+                            {QStringLiteral("audioChannels"), 1},
+                            {QStringLiteral("audioBitsPerSample"), 24},
+                            {QStringLiteral("audioSampleRate"), 44100}};
     QJsonObject configured = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
                                     QStringLiteral("AAA1111111111"));
-    configured.insert(QStringLiteral("input"),
-                      QJsonObject{{QStringLiteral("colourSpace"), QStringLiteral("NV12")},
-                                  {QStringLiteral("width"), 1280},
-                                  {QStringLiteral("height"), 720},
-                                  {QStringLiteral("interlaced"), true},
-                                  {QStringLiteral("frameRate"), 50},
-                                  {QStringLiteral("audioChannels"), 1},
-                                  {QStringLiteral("audioBitsPerSample"), 24},
-                                  {QStringLiteral("audioSampleRate"), 44100}});
+    configured.insert(QStringLiteral("input"), input);
     // Level 104 is volume 77; 255 = 3 the third mix; 10 = 0 bulk; a fixed 1280x720 at 30.
     configured.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("251"), 104},
                                                                 {QStringLiteral("255"), 3},
@@ -299,15 +299,8 @@ void VexonctlTest::showGivesTheInputFormatAndTheSettings()
         sandbox.ctl({QStringLiteral("show"), QStringLiteral("0"), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
     const QJsonObject document = parseDocument(json);
-    QCOMPARE(document.value(QStringLiteral("input")).toObject(),
-             (QJsonObject{{QStringLiteral("colourSpace"), QStringLiteral("NV12")},
-                          {QStringLiteral("width"), 1280},
-                          {QStringLiteral("height"), 720},
-                          {QStringLiteral("interlaced"), true},
-                          {QStringLiteral("frameRate"), 50},
-                          {QStringLiteral("audioChannels"), 1},
-                          {QStringLiteral("audioBitsPerSample"), 24},
-                          {QStringLiteral("audioSampleRate"), 44100}}));
+    // The same keys and values as the world file's input.
+    QCOMPARE(document.value(QStringLiteral("input")).toObject(), input);
     QCOMPARE(document.value(QStringLiteral("settings")).toObject(),
              (QJsonObject{{QStringLiteral("edid"), QStringLiteral("1280x720p @60")},
                           {QStringLiteral("audio-input"), QStringLiteral("HDMI + Line in")},

@@ -21,6 +21,24 @@ namespace {
 constexpr uint32_t EdidSize = 256;
 const char *const Model = "RX5120 USB";
 
+// The out-values of a current-format read.
+struct CurrentFormat
+{
+    uint32_t colourSpace = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    QBOOL interlaced = 0;
+    double frameRate = 0;
+};
+
+// What the current-format read leaves in out-values that held `read` before.
+CurrentFormat currentFormatOf(void *handle, CurrentFormat read = {})
+{
+    QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &read.colourSpace, &read.width, &read.height,
+                                        &read.interlaced, &read.frameRate);
+    return read;
+}
+
 // Counts the callbacks of one handle and notes the thread they came on.
 struct CallbackLog
 {
@@ -211,16 +229,14 @@ private slots:
             QCOMPARE(get(handle, 215), 0u);
             QCOMPARE(getEx(handle, 233, 12), QByteArray::fromHex("80070000380400003c000000"));
 
-            uint32_t colourSpace = 0, width = 0, height = 0;
-            QBOOL interlaced = 1;
-            double frameRate = 0;
-            QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
-                                                &frameRate);
-            QCOMPARE(colourSpace, 0x32595559u);
-            QCOMPARE(width, 1920u);
-            QCOMPARE(height, 1080u);
-            QCOMPARE(interlaced, 0);
-            QCOMPARE(frameRate, 60.0);
+            CurrentFormat before;
+            before.interlaced = 1;
+            const CurrentFormat format = currentFormatOf(handle, before);
+            QCOMPARE(format.colourSpace, 0x32595559u);
+            QCOMPARE(format.width, 1920u);
+            QCOMPARE(format.height, 1080u);
+            QCOMPARE(format.interlaced, 0);
+            QCOMPARE(format.frameRate, 60.0);
             QCAP_DESTROY(handle);
         }
         QCOMPARE(serials.size(), 2);
@@ -253,15 +269,11 @@ private slots:
         QCAP_QUERY_DEVICE_CAP(handle, &capability, path, &vendor, &product);
         QCOMPARE(QByteArray(path), QByteArray("unset"));
         QCOMPARE(vendor + product + capability, 27u);
-        uint32_t colourSpace = 0xFFFFFFFF, width = 3, height = 4;
-        QBOOL interlaced = 5;
-        double frameRate = 6.5;
-        QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
-                                            &frameRate);
-        QCOMPARE(colourSpace, 0xFFFFFFFFu);
-        QCOMPARE(width + height, 7u);
-        QCOMPARE(interlaced, 5);
-        QCOMPARE(frameRate, 6.5);
+        const CurrentFormat format = currentFormatOf(handle, {0xFFFFFFFF, 3, 4, 5, 6.5});
+        QCOMPARE(format.colourSpace, 0xFFFFFFFFu);
+        QCOMPARE(format.width + format.height, 7u);
+        QCOMPARE(format.interlaced, 5);
+        QCOMPARE(format.frameRate, 6.5);
         QCOMPARE(qcapsim::journal().size(), 5);
 
         qcapsim::setSilentReads(qcapsim::attachedDevices().first(), false);
@@ -290,16 +302,12 @@ private slots:
         qcapsim::fireFormatChanged(device, input);
         QCOMPARE(log.width, 1280u);
 
-        uint32_t colourSpace = 0, width = 0, height = 0;
-        QBOOL interlaced = 0;
-        double frameRate = 0;
-        QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
-                                            &frameRate);
-        QCOMPARE(colourSpace, 0x3231564Eu);
-        QCOMPARE(width, 3840u);
-        QCOMPARE(height, 2160u);
-        QCOMPARE(interlaced, 2);
-        QCOMPARE(frameRate, 30.0);
+        const CurrentFormat format = currentFormatOf(handle);
+        QCOMPARE(format.colourSpace, 0x3231564Eu);
+        QCOMPARE(format.width, 3840u);
+        QCOMPARE(format.height, 2160u);
+        QCOMPARE(format.interlaced, 2);
+        QCOMPARE(format.frameRate, 30.0);
         QCAP_DESTROY(handle);
     }
 
@@ -630,13 +638,9 @@ private slots:
         QCOMPARE(log.audio, 1);
         QCOMPARE(log.lastBuffer, samplesOf({1, -1}));
 
-        uint32_t width = 0, height = 0, colourSpace = 0;
-        QBOOL interlaced = 0;
-        double frameRate = 0;
-        QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &colourSpace, &width, &height, &interlaced,
-                                            &frameRate);
-        QCOMPARE(width, 1280u);
-        QCOMPARE(frameRate, 50.0);
+        const CurrentFormat current = currentFormatOf(handle);
+        QCOMPARE(current.width, 1280u);
+        QCOMPARE(current.frameRate, 50.0);
 
         QCOMPARE(log.threads.size(), 6);
         for (Qt::HANDLE thread : log.threads)
