@@ -37,11 +37,10 @@ ExitCode listDevices(const CommandLine &command)
 ExitCode showDevice(const CommandLine &command)
 {
     Session session;
-    if (const ExitCode refused = session.open(Session::Access::ReadOnly))
+    const DeviceRecord *device = nullptr;
+    if (const ExitCode refused =
+            session.openFor(Session::Access::ReadOnly, command.words.at(1), device))
         return refused;
-    const DeviceRecord *device = session.device(command.words.at(1));
-    if (!device)
-        return DeviceFailed;
     if (command.json)
         output::document(report::details(*device));
     else

@@ -67,11 +67,10 @@ ExitCode checkEdid(const CommandLine &command)
 ExitCode saveEdid(const CommandLine &command)
 {
     Session session;
-    if (const ExitCode refused = session.open(Session::Access::ReadOnly))
+    const DeviceRecord *device = nullptr;
+    if (const ExitCode refused =
+            session.openFor(Session::Access::ReadOnly, command.words.at(2), device))
         return refused;
-    const DeviceRecord *device = session.device(command.words.at(2));
-    if (!device)
-        return DeviceFailed;
     if (device->edid.size() != edidBlockSize) {
         output::error(QStringLiteral("Device %1 gave no EDID block.").arg(device->number));
         return DeviceFailed;

@@ -118,11 +118,10 @@ ExitCode updateFirmware(const CommandLine &command)
     }
 
     Session session;
-    if (const ExitCode refused = session.open(Session::Access::Changes))
+    const DeviceRecord *device = nullptr;
+    if (const ExitCode refused =
+            session.openFor(Session::Access::Changes, command.words.at(2), device))
         return refused;
-    const DeviceRecord *device = session.device(command.words.at(2));
-    if (!device)
-        return DeviceFailed;
     const QString question = QStringLiteral("Update the firmware of device %1, %2, with %3?")
                                  .arg(device->number)
                                  .arg(report::listName(*device), path);

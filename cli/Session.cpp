@@ -53,6 +53,14 @@ ExitCode Session::readBack()
     return DeviceFailed;
 }
 
+ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord *&device)
+{
+    if (const ExitCode refused = open(access))
+        return refused;
+    device = this->device(name);
+    return device ? Done : DeviceFailed;
+}
+
 const DeviceRecord *Session::device(const QString &name)
 {
     const DeviceRecord *found = m_roster->find(name);

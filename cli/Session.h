@@ -29,15 +29,19 @@ public:
     // engine and (unless told not to) searches for devices. Returns Done or the
     // code to end with; the reason has been printed.
     ExitCode open(Access access, Discovery discovery = Discovery::Search);
+    // open() with a search, for the device named on the command line: Done with
+    // `device` set, or the code to end with (DeviceFailed when no listed device
+    // has that name); the reason has been printed.
+    ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device);
 
     CliActions &actions() { return m_actions; }
     DeviceRoster &roster() { return *m_roster; }
     // Searches again, so that what the devices hold now is read back.
     ExitCode readBack();
-    // The device named on the command line; prints why when there is none.
-    const DeviceRecord *device(const QString &name);
 
 private:
+    // The device named on the command line; prints why when there is none.
+    const DeviceRecord *device(const QString &name);
     bool lockChanges();
     // Closes every device the window's way (exitApp) and stops the engine.
     void close();

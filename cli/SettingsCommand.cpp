@@ -77,11 +77,10 @@ ExitCode setSettings(const CommandLine &command)
     }
 
     Session session;
-    if (const ExitCode refused = session.open(Session::Access::Changes))
+    const DeviceRecord *device = nullptr;
+    if (const ExitCode refused =
+            session.openFor(Session::Access::Changes, command.words.at(1), device))
         return refused;
-    const DeviceRecord *device = session.device(command.words.at(1));
-    if (!device)
-        return DeviceFailed;
 
     SettingParser parser(*device, command.force);
     bool valid = command.fromFile.isEmpty() ? true : parser.addObject(fromFile);
