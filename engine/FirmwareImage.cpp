@@ -145,6 +145,21 @@ ImageLayout layoutOf(const QByteArray &image)
     return layout;
 }
 
+// Writes the serial text into the descriptor of a sound image that has one.
+void writeSerial(QByteArray &image, const ImageLayout &layout, const QString &serialText)
+{
+    const QByteArray serial = serialText.toLatin1();
+    const int characters = int(layout.check.serialDescriptor);
+    for (int j = 0; j < serialCharacters; ++j) {
+        const char filler = j == 0 ? '0' : '\0';
+        image[characters + 2 * j] = j < serial.size() ? serial[j] : filler;
+    }
+    // The checksum always follows the data, a sum of 0 included: the image was
+    // consistent before stamping and must stay so.
+    qToLittleEndian<quint32>(dataSum(image, layout.sections),
+                             image.data() + image.size() - wordSize);
+}
+
 // Reads a whole image file, refusing one that cannot be read or is far too big.
 FirmwareImageCheck readImageFile(const QString &path, QByteArray &image)
 {
@@ -187,17 +202,7 @@ bool stampSerial(QByteArray &image, const QString &serialText)
     const ImageLayout layout = layoutOf(image);
     if (!layout.check.ok || layout.check.serialDescriptor < 0)
         return false;
-
-    const QByteArray serial = serialText.toLatin1();
-    const int characters = int(layout.check.serialDescriptor);
-    for (int j = 0; j < serialCharacters; ++j) {
-        const char filler = j == 0 ? '0' : '\0';
-        image[characters + 2 * j] = j < serial.size() ? serial[j] : filler;
-    }
-    // The checksum always follows the data, a sum of 0 included: the image was
-    // consistent before stamping and must stay so.
-    qToLittleEndian<quint32>(dataSum(image, layout.sections),
-                             image.data() + image.size() - wordSize);
+    writeSerial(image, layout, serialText);
     return true;
 }
 
@@ -207,14 +212,14 @@ StampOutcome stampSerialIntoImage(const QString &serialText, const QString &path
     const FirmwareImageCheck read = readImageFile(path, image);
     if (!read.ok)
         return {StampOutcome::Refused, read.problem};
-    const FirmwareImageCheck check = checkFirmwareImage(image);
-    if (!check.ok)
-        return {StampOutcome::Refused, check.problem};
-    if (check.serialDescriptor < 0)
+    const ImageLayout layout = layoutOf(image);
+    if (!layout.check.ok)
+        return {StampOutcome::Refused, layout.check.problem};
+    if (layout.check.serialDescriptor < 0)
         return {StampOutcome::NoDescriptor, QString()};
 
     const QByteArray original = image;
-    stampSerial(image, serialText);
+    writeSerial(image, layout, serialText);
     // An image that already carries this serial needs no write, even where the
     // file may not be written.
     if (image == original)
