@@ -20,7 +20,6 @@ const QLatin1String consoleToolFile("./devcon.exe");
 const QLatin1String consoleToolProgram("devcon.exe");
 const QLatin1String driverPackage("./cypress_driver/bin/win81/x64/cyusb3.inf");
 const QLatin1String bootLoaderHardwareId("USB\\VID_04B4&PID_00F3");
-const QLatin1String recoveredModelName("RX5120 USB");
 constexpr int bootLoaderVendorId = 0x04B4;
 constexpr int bootLoaderProductId = 0x00F3;
 
@@ -178,8 +177,9 @@ void QcapEngine::updateRecoveredDevice(uint32_t id, const CameraEntry &camera, c
         return;
     }
 
+    const QString hardwareId = hardwareIdOf(camera);
     std::unique_ptr<QcapDevice> device =
-        openDevice(id, hardwareIdOf(camera), recoveredModelName, uint32_t(deviceNumber));
+        openDevice(id, hardwareId, supportedModelName(hardwareId), uint32_t(deviceNumber));
     if (!device) {
         logRecoveryError(QStringLiteral("the device that came back does not open"));
         reportRecoveryFailure();
