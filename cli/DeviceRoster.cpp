@@ -64,7 +64,6 @@ void DeviceRoster::connectResults()
 
 bool DeviceRoster::search()
 {
-    m_requested.clear();
     m_requestedHardwareIds.clear();
     m_devices.clear();
     m_unopened.clear();
@@ -75,9 +74,9 @@ bool DeviceRoster::search()
     if (!waitForEngine(engineTimeoutMs) || !waitForEngine(engineTimeoutMs))
         return false;
 
-    for (int i = 0; i < m_requested.size(); ++i) {
-        if (!recordOf(m_requested.at(i)))
-            m_unopened.append({m_requested.at(i), m_requestedHardwareIds.at(i)});
+    for (int id = 0; id < m_requestedHardwareIds.size(); ++id) {
+        if (!recordOf(id))
+            m_unopened.append({id, m_requestedHardwareIds.at(id)});
     }
     waitUntil(
         [this] {
@@ -120,8 +119,7 @@ void DeviceRoster::onReply(const QString &hwID, const QVariant &)
     const QString modelName = supportedModelName(hwID);
     if (modelName.isEmpty())
         return;
-    const int id = m_requested.size();
-    m_requested.append(id);
+    const int id = m_requestedHardwareIds.size();
     m_requestedHardwareIds.append(hwID);
     emit m_actions.createDevice(id, hwID, modelName, id);
 }
@@ -130,10 +128,11 @@ void DeviceRoster::onCreated(const QVariant &id, const QString &hwID, const QStr
                              const QString &fwVer, const QString &serialNumber)
 {
     // Only devices this search asked for, each once.
-    if (!m_requested.contains(id.toInt()) || recordOf(id))
+    const int number = id.toInt();
+    if (number < 0 || number >= m_requestedHardwareIds.size() || recordOf(id))
         return;
     DeviceRecord device;
-    device.number = id.toInt();
+    device.number = number;
     device.hardwareId = hwID;
     device.deviceName = deviceName;
     device.firmwareVersion = fwVer;

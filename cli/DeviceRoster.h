@@ -48,7 +48,7 @@ private:
 
     CliActions &m_actions;
     QcapEngine &m_engine;
-    QList<int> m_requested;
+    // What this search asked to open, by id: id i is the i-th request.
     QList<QString> m_requestedHardwareIds;
     QList<DeviceRecord> m_devices;
     QList<UnopenedDevice> m_unopened;
