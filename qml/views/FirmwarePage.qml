@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import Vexon.Firmware 1.0
 import Vexon.Rules 1.0
 import "../actions"
 import "../stores"
@@ -233,7 +232,7 @@ Rectangle {
     // only accepts images whose path names them as this vendor's. A malformed image
     // is refused in both modes before anything reaches a device.
     function startConfirmedUpdate() {
-        if (!FirmwareFileCheck.isAcceptable(MainStore.imageFilePath)) {
+        if (!DeviceRules.isAcceptableFirmwareFile(MainStore.imageFilePath)) {
             firmwareFailedMsg.open()
         } else if (MainStore.recoveryMode) {
             MainStore.recoverBusyIndicatorRunning = true

@@ -1,8 +1,0 @@
-#include "FirmwareFileCheck.h"
-
-#include "FirmwareImage.h"
-
-bool FirmwareFileCheck::isAcceptable(const QString &path) const
-{
-    return checkFirmwareFile(path).ok;
-}
