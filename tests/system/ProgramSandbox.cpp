@@ -1,5 +1,6 @@
 #include "ProgramSandbox.h"
 
+#include <QFile>
 #include <QTest>
 
 RunningProgram::RunningProgram(std::unique_ptr<QProcess> process) : m_process(std::move(process)) {}
@@ -49,6 +50,15 @@ ProgramSandbox::ProgramSandbox() : m_environment(QProcessEnvironment::systemEnvi
 void ProgramSandbox::setEnvironment(const QString &name, const QString &value)
 {
     m_environment.insert(name, value);
+}
+
+bool ProgramSandbox::useWorld(const QByteArray &json)
+{
+    QFile world(worldPath());
+    if (!world.open(QIODevice::WriteOnly) || world.write(json) != json.size())
+        return false;
+    setEnvironment(QStringLiteral("VEXON_SIM_WORLD"), world.fileName());
+    return true;
 }
 
 std::unique_ptr<RunningProgram> ProgramSandbox::start(const QString &program)

@@ -50,6 +50,10 @@ public:
     bool isValid() const { return m_folder.isValid(); }
     QString filePath(const QString &name) const { return m_folder.filePath(name); }
     void setEnvironment(const QString &name, const QString &value);
+    // The simulated world file of the programs the sandbox starts.
+    QString worldPath() const { return filePath(QStringLiteral("world.json")); }
+    // Writes `json` there and has the programs use it; false when it cannot be written.
+    bool useWorld(const QByteArray &json);
     // Where commands run; the build folder unless set.
     void setWorkingDirectory(const QString &path) { m_workingDirectory = path; }
 

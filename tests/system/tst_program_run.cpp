@@ -99,14 +99,10 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
 
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString worldPath = sandbox.filePath(QStringLiteral("world.json"));
     const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
-    if (useWorldFile) {
-        QFile world(worldPath);
-        QVERIFY(world.open(QIODevice::WriteOnly));
-        QCOMPARE(world.write(worldJson), qint64(worldJson.size()));
-        sandbox.setEnvironment(QStringLiteral("VEXON_SIM_WORLD"), worldPath);
-    }
+    const QString worldPath = sandbox.worldPath();
+    if (useWorldFile)
+        QVERIFY(sandbox.useWorld(worldJson));
     sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
 
     const auto program = sandbox.start();
@@ -132,12 +128,7 @@ void ProgramRunTest::aSpinningBusyIndicatorDrawsNoFasterThanTheScreenRefreshes()
     // With no device to list, the busy indicator spins for three seconds.
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString worldPath = sandbox.filePath(QStringLiteral("world.json"));
-    QFile world(worldPath);
-    QVERIFY(world.open(QIODevice::WriteOnly));
-    QVERIFY(world.write(R"({"devices": []})") > 0);
-    world.close();
-    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_WORLD"), worldPath);
+    QVERIFY(sandbox.useWorld(R"({"devices": []})"));
     sandbox.setEnvironment(QStringLiteral("QT_LOGGING_RULES"),
                            QStringLiteral("qt.qpa.*=false;vexon.*.debug=true;"
                                           "qt.scenegraph.time.renderloop=true"));

@@ -43,10 +43,7 @@ public:
         setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath());
         if (devices.isEmpty())
             return;
-        QFile world(filePath(QStringLiteral("world.json")));
-        if (world.open(QIODevice::WriteOnly))
-            world.write(QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices}}).toJson());
-        setEnvironment(QStringLiteral("VEXON_SIM_WORLD"), world.fileName());
+        useWorld(QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices}}).toJson());
     }
 
     QString journalPath() const { return filePath(QStringLiteral("journal.log")); }
