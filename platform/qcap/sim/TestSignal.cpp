@@ -116,17 +116,13 @@ TestPicture::TestPicture(const InputFormat &format)
         width_ = height_ = 0;
         return;
     }
-    const int64_t bytes = pictureBytes(planesOf(format.colourSpace, width_, height_), height_);
-    if (bytes == 0) {
+    frameBytes_ = pictureBytes(planesOf(format.colourSpace, width_, height_), height_);
+    if (frameBytes_ == 0) {
         width_ = height_ = 0;
         return;
     }
     bandTop_ = (height_ * 3 / 4) & ~1;
     blockWidth_ = std::max(2, (width_ / 16) & ~1);
-    frame_ = QByteArray(int(bytes), '\0');
-    int noBlock[2] = {-blockWidth_, -blockWidth_};
-    paintRepeating(0, width_, 0, bandTop_, noBlock);
-    paintRepeating(0, width_, bandTop_, height_, noBlock);
 }
 
 void TestPicture::paintRepeating(int x0, int x1, int y0, int y1, int blockX[2])
@@ -165,8 +161,14 @@ void TestPicture::blockPositions(quint64 frame, int blockX[2]) const
 
 QByteArray &TestPicture::render(quint64 frame)
 {
-    if (frame_.isEmpty())
+    if (frameBytes_ == 0)
         return frame_;
+    if (frame_.isEmpty()) {
+        frame_ = QByteArray(int(frameBytes_), '\0');
+        int noBlock[2] = {-blockWidth_, -blockWidth_};
+        paintRepeating(0, width_, 0, bandTop_, noBlock);
+        paintRepeating(0, width_, bandTop_, height_, noBlock);
+    }
     // Only the block's columns change: put the band back where the block was, then
     // paint it where it is now.
     int previous[2];

@@ -24,7 +24,7 @@ public:
     explicit TestPicture(const InputFormat &format);
 
     // Bytes of one picture in the format; 0 when the format has no picture.
-    int frameBytes() const { return int(frame_.size()); }
+    int frameBytes() const { return int(frameBytes_); }
     // The picture of frame number `frame`. The buffer is reused by the next call.
     QByteArray &render(quint64 frame);
 
@@ -46,7 +46,10 @@ private:
     int height_;
     int bandTop_; // first line of the moving block's band
     int blockWidth_;
-    QByteArray frame_; // the picture handed out
+    int64_t frameBytes_ = 0;
+    // The picture handed out; painted at the first render, as a device nobody
+    // previews never needs one.
+    QByteArray frame_;
 };
 
 // A sine tone at sampleRate / 48 hertz, so that every buffer holds whole periods
