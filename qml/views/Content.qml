@@ -207,6 +207,9 @@ Item {
         Item {
             id: pageStack
             objectName: "pageStack"
+
+            // Inside a page's component the page's own `content` property hides the id.
+            readonly property Item view: content
             anchors.top: tabRow.bottom
             anchors.bottom: parent.bottom
             width: parent.width
@@ -217,22 +220,33 @@ Item {
                 visible: MainStore.settingsPagesModel.get(0).visiblePage
             }
 
-            SettingsPage {
-                objectName: "settingsPage"
-                content: content
+            // The firmware page is the one on show at start; the others are made
+            // when first shown.
+            OnDemandLoader {
                 visible: MainStore.settingsPagesModel.get(1).visiblePage
+                needed: visible
+                sourceComponent: SettingsPage {
+                    objectName: "settingsPage"
+                    content: pageStack.view
+                }
             }
 
-            DeviceNamePage {
-                objectName: "deviceNamePage"
-                content: content
+            OnDemandLoader {
                 visible: MainStore.settingsPagesModel.get(2).visiblePage
+                needed: visible
+                sourceComponent: DeviceNamePage {
+                    objectName: "deviceNamePage"
+                    content: pageStack.view
+                }
             }
 
-            UvcModesPage {
-                objectName: "uvcModesPage"
-                content: content
+            OnDemandLoader {
                 visible: MainStore.settingsPagesModel.get(3).visiblePage
+                needed: visible
+                sourceComponent: UvcModesPage {
+                    objectName: "uvcModesPage"
+                    content: pageStack.view
+                }
             }
         }
 

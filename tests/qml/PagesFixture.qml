@@ -16,6 +16,12 @@ Item {
 
     Content {
         id: content
+        // The page tests reach into every page from the start.
+        Component.onCompleted: scene.showEveryPage()
+    }
+
+    SceneHelper {
+        id: scene
     }
 
     ActionSpy {

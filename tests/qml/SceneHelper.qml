@@ -34,6 +34,14 @@ QtObject {
         return null
     }
 
+    // The pages after the first are made when first shown: shows each once, then
+    // the first again, so that every page exists.
+    function showEveryPage() {
+        for (var page = 1; page < 4; ++page)
+            AppActions.selectPage(page)
+        AppActions.selectPage(0)
+    }
+
     function resetStore() {
         AppActions.enumUsbDevicesQuery()
         AppActions.selectPage(0)

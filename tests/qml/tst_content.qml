@@ -200,7 +200,9 @@ Item {
             compare(spy.ofType("selectPage").map(m => m.index), [2])
             var pages = ["firmwarePage", "settingsPage", "deviceNamePage", "uvcModesPage"]
             for (var i = 0; i < pages.length; ++i) {
-                compare(item(pages[i]).visible, i === 2, pages[i])
+                // A page never shown has not been made yet.
+                var page = scene.find(view, pages[i])
+                compare(page !== null && page.visible, i === 2, pages[i])
                 var tab = item("tab" + i)
                 compare(String(tab.colorDefault), i === 2 ? "#ffffff" : "#d0d0d0", tab.text)
                 compare(tab.visibleUnderLine, i !== 2, tab.text)
@@ -291,7 +293,29 @@ Item {
             compare(tab.isClicked, false)
         }
 
+        // Only the first page is made at start; another is made when first shown and
+        // then kept, with what the user typed there.
+        function test_pagesAreMadeWhenFirstShownAndKept() {
+            stopBusyIndicatorWithRow()
+            verify(item("firmwarePage").visible)
+            for (var name of ["settingsPage", "deviceNamePage", "uvcModesPage"])
+                compare(scene.find(view, name), null, name)
+            mouseClick(item("tab2"))
+            var page = item("deviceNamePage")
+            verify(page.visible)
+            var field = item("deviceNameTextField")
+            field.text = "Studio left"
+            mouseClick(item("tab0"))
+            verify(!page.visible)
+            compare(scene.find(view, "settingsPage"), null)
+            mouseClick(item("tab2"))
+            compare(item("deviceNamePage"), page)
+            verify(page.visible)
+            compare(item("deviceNameTextField").text, "Studio left")
+        }
+
         function test_pagesKnowTheirContent() {
+            scene.showEveryPage()
             compare(view.enableVersionMsg, true)
             var pages = ["firmwarePage", "settingsPage", "deviceNamePage", "uvcModesPage"]
             for (var i = 0; i < pages.length; ++i)

@@ -24,6 +24,7 @@ TestCase {
         compare(loader.windowComponent.status, Component.Ready, loader.windowComponent.errorString())
         scene.resetStore()
         window = createTemporaryObject(loader.windowComponent, testCase)
+        scene.showEveryPage()
         window.requestActivate()
         tryCompare(window, "active", true)
         // Keys reach the new window only once it has shown a frame.

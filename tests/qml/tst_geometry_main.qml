@@ -28,6 +28,7 @@ TestCase {
         window = loader.windowComponent.createObject(testCase)
         content = loader.contentOf(window)
         verify(content)
+        scene.showEveryPage()
         page = scene.find(content, "firmwarePage")
         scene.addDevice()
         AppActions.setImageFilePath("C:/fw/update_Tarvell_22.08.01.img")
