@@ -81,10 +81,9 @@ void World::streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> 
             if (!videoCallback)
                 return {};
             return [=] {
-                QByteArray &picture = stream->picture.render(frame);
-                videoCallback(handle, double(frame) / stream->frameRate,
-                              reinterpret_cast<uint8_t *>(picture.data()), uint32_t(picture.size()),
-                              videoUser);
+                uint8_t *picture = stream->picture.render(frame);
+                videoCallback(handle, double(frame) / stream->frameRate, picture,
+                              uint32_t(stream->picture.frameBytes()), videoUser);
             };
         }
         const quint64 buffer = stream->buffers++;

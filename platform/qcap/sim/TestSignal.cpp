@@ -134,8 +134,8 @@ void TestPicture::paintRepeating(int x0, int x1, int y0, int y1, int blockX[2])
         return;
     // Painting pixel by pixel is slow: paint the first line of each field, then
     // copy those columns down to the other lines, plane by plane.
-    paint(frame_, x0, x1, y0, std::min(y1, y0 + 2), blockX);
-    auto *bytes = reinterpret_cast<uint8_t *>(frame_.data());
+    uint8_t *bytes = frame_.data();
+    paint(bytes, x0, x1, y0, std::min(y1, y0 + 2), blockX);
     for (const Plane &plane : planesOf(format_.colourSpace, width_, height_)) {
         const int64_t from = x0 / plane.pixelsPerUnit * plane.unitBytes;
         const int64_t to = (x1 + plane.pixelsPerUnit - 1) / plane.pixelsPerUnit * plane.unitBytes;
@@ -159,12 +159,12 @@ void TestPicture::blockPositions(quint64 frame, int blockX[2]) const
     blockX[1] = format_.interlaced ? (blockX[0] + step / 2) % travel : blockX[0];
 }
 
-QByteArray &TestPicture::render(quint64 frame)
+uint8_t *TestPicture::render(quint64 frame)
 {
     if (frameBytes_ == 0)
-        return frame_;
+        return nullptr;
     if (frame_.isEmpty()) {
-        frame_ = QByteArray(int(frameBytes_), '\0');
+        frame_ = PictureMemory(size_t(frameBytes_));
         int noBlock[2] = {-blockWidth_, -blockWidth_};
         paintRepeating(0, width_, 0, bandTop_, noBlock);
         paintRepeating(0, width_, bandTop_, height_, noBlock);
@@ -180,7 +180,7 @@ QByteArray &TestPicture::render(quint64 frame)
     blockPositions(frame, now);
     paintRepeating(std::min(now[0], now[1]), std::max(now[0], now[1]) + blockWidth_, bandTop_,
                    height_, now);
-    return frame_;
+    return frame_.data();
 }
 
 TestPicture::Rgb TestPicture::colourAt(int x, int y, int blockX[2]) const
@@ -195,13 +195,12 @@ TestPicture::Rgb TestPicture::colourAt(int x, int y, int blockX[2]) const
     return {0, 0, 0};
 }
 
-void TestPicture::paint(QByteArray &target, int x0, int x1, int y0, int y1, int blockX[2]) const
+void TestPicture::paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int blockX[2]) const
 {
     x0 = std::max(0, x0);
     x1 = std::min(width_, x1);
     if (x0 >= x1 || y0 >= y1)
         return;
-    auto *bytes = reinterpret_cast<uint8_t *>(target.data());
     // A picture holds few colours: each run of equal pixels is converted once.
     Rgb lastRgb{0, 0, 0};
     Yuv lastYuv = toYuv(lastRgb);

@@ -2,6 +2,7 @@
 // pixel format and a tone of a known level per audio channel.
 #pragma once
 
+#include "PictureMemory.h"
 #include "qcap_sim_control.h"
 
 #include <QByteArray>
@@ -25,8 +26,9 @@ public:
 
     // Bytes of one picture in the format; 0 when the format has no picture.
     int frameBytes() const { return int(frameBytes_); }
-    // The picture of frame number `frame`. The buffer is reused by the next call.
-    QByteArray &render(quint64 frame);
+    // The picture of frame number `frame`, frameBytes() long; null when the
+    // format has no picture. The buffer is reused by the next call.
+    uint8_t *render(quint64 frame);
 
 private:
     struct Rgb
@@ -35,7 +37,7 @@ private:
     };
     Rgb colourAt(int x, int y, int blockX[2]) const;
     // Paints columns [x0, x1) of lines [y0, y1) of `target`.
-    void paint(QByteArray &target, int x0, int x1, int y0, int y1, int blockX[2]) const;
+    void paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int blockX[2]) const;
     void blockPositions(quint64 frame, int blockX[2]) const;
     // Paints columns [x0, x1) of lines [y0, y1), on which every line looks like
     // the first line of its field.
@@ -49,7 +51,7 @@ private:
     int64_t frameBytes_ = 0;
     // The picture handed out; painted at the first render, as a device nobody
     // previews never needs one.
-    QByteArray frame_;
+    PictureMemory frame_;
 };
 
 // A sine tone at sampleRate / 48 hertz, so that every buffer holds whole periods
