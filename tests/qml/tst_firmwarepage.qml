@@ -99,7 +99,9 @@ Item {
             scene.addDevice()
             spy.clear()
             mouseClick(item("updateButton"))
-            compare(item("updateTipPopup").visible, false)
+            // The warning is made when first asked for; it may not exist at all.
+            var popup = scene.find(page, "updateTipPopup")
+            verify(!popup || !popup.visible)
             compare(spy.actions.length, 0)
         }
 

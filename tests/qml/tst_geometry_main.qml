@@ -127,8 +127,9 @@ TestCase {
     }
 
     function test_warningPopup(data) {
-        var popup = scene.find(page, "updateTipPopup")
         mouseClick(scene.find(page, "updateButton"))
+        var popup = scene.find(page, "updateTipPopup")
+        verify(popup)
         tryCompare(popup, "opened", true)
         var item = data.name === "updateTipPopup" ? popup.contentItem.parent : scene.find(page, data.name)
         checkRect(item, page, data)
