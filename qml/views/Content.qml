@@ -207,9 +207,6 @@ Item {
         Item {
             id: pageStack
             objectName: "pageStack"
-
-            // Inside a page's component the page's own `content` property hides the id.
-            readonly property Item view: content
             anchors.top: tabRow.bottom
             anchors.bottom: parent.bottom
             width: parent.width
@@ -220,33 +217,27 @@ Item {
                 visible: MainStore.settingsPagesModel.get(0).visiblePage
             }
 
-            // The firmware page is the one on show at start; the others are made
-            // when first shown.
+            // The firmware page is the one on show at start; the others, and the
+            // controls they use, are loaded when first shown.
             OnDemandLoader {
                 visible: MainStore.settingsPagesModel.get(1).visiblePage
                 needed: visible
-                sourceComponent: SettingsPage {
-                    objectName: "settingsPage"
-                    content: pageStack.view
-                }
+                source: "SettingsPage.qml"
+                onLoaded: item.content = content
             }
 
             OnDemandLoader {
                 visible: MainStore.settingsPagesModel.get(2).visiblePage
                 needed: visible
-                sourceComponent: DeviceNamePage {
-                    objectName: "deviceNamePage"
-                    content: pageStack.view
-                }
+                source: "DeviceNamePage.qml"
+                onLoaded: item.content = content
             }
 
             OnDemandLoader {
                 visible: MainStore.settingsPagesModel.get(3).visiblePage
                 needed: visible
-                sourceComponent: UvcModesPage {
-                    objectName: "uvcModesPage"
-                    content: pageStack.view
-                }
+                source: "UvcModesPage.qml"
+                onLoaded: item.content = content
             }
         }
 

@@ -6,6 +6,7 @@ import Vexon.Rules 1.0
 // Changes the name under which the selected device presents itself on USB.
 Rectangle {
     id: page
+    objectName: "deviceNamePage"
 
     property Item content
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family

@@ -8,6 +8,7 @@ import "component"
 // sends an action, a change that comes through a binding sends nothing.
 Rectangle {
     id: page
+    objectName: "settingsPage"
 
     property Item content
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family

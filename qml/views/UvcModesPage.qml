@@ -9,6 +9,7 @@ import Vexon.Rules 1.0
 // or back to its normal modes.
 Rectangle {
     id: page
+    objectName: "uvcModesPage"
 
     property Item content
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
