@@ -94,6 +94,28 @@ TestCase {
         compare(scene.find(loader.contentOf(window), data.tag).fontFamily, window.fontFamily)
     }
 
+    // The warning is made when first asked for, apart from the page it belongs to.
+    function test_updateWarningUsesWindowFont() {
+        scene.addDevice()
+        AppActions.setImageFilePath("C:/fw/update_Tarvell_22.08.01.img")
+        var content = loader.contentOf(window)
+        mouseClick(scene.find(content, "updateButton"))
+        var popup = scene.find(content, "updateTipPopup")
+        verify(popup)
+        tryCompare(popup, "opened", true)
+        var texts = [scene.find(content, "okButton"), scene.find(content, "cancelButton")]
+        var column = popup.contentItem.children[0]
+        for (var i = 0; i < column.children.length; ++i) {
+            if (column.children[i].text !== undefined)
+                texts.push(column.children[i])
+        }
+        compare(texts.length, 4)
+        for (var k = 0; k < texts.length; ++k)
+            compare(texts[k].font.family, window.fontFamily, texts[k].text)
+        popup.close()
+        tryCompare(popup, "visible", false)
+    }
+
     function gripOf(combo) {
         for (var i = 0; i < combo.data.length; ++i) {
             if (combo.data[i].objectName === "grip")
