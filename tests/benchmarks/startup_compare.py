@@ -131,7 +131,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build", help="build folder (default: build)")
-    parser.add_argument("--runs", type=int, default=9, help="runs of each program (default: 9)")
+    parser.add_argument("--runs", type=int, default=41, help="runs of each program (default: 41)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     tool = os.path.join(build, "vexon-config")
