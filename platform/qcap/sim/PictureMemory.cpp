@@ -9,7 +9,7 @@
 
 namespace qcapsim {
 
-PictureMemory::PictureMemory(size_t bytes) : size_(bytes)
+PictureMemory::PictureMemory(size_t bytes)
 {
     if (bytes == 0)
         return;

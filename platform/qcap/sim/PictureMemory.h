@@ -18,8 +18,7 @@ public:
     explicit PictureMemory(size_t bytes);
 
     uint8_t *data() const { return bytes_.get(); }
-    size_t size() const { return size_; }
-    bool isEmpty() const { return size_ == 0; }
+    bool isEmpty() const { return !bytes_; }
 
 private:
     struct Release
@@ -27,7 +26,6 @@ private:
         void operator()(uint8_t *bytes) const { std::free(bytes); }
     };
     std::unique_ptr<uint8_t, Release> bytes_;
-    size_t size_ = 0;
 };
 
 } // namespace qcapsim

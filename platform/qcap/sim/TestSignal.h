@@ -36,7 +36,7 @@ private:
         uint8_t r, g, b;
     };
     Rgb colourAt(int x, int y, int blockX[2]) const;
-    // Paints columns [x0, x1) of lines [y0, y1) of `target`.
+    // Paints columns [x0, x1) of lines [y0, y1) of the picture at `bytes`.
     void paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int blockX[2]) const;
     void blockPositions(quint64 frame, int blockX[2]) const;
     // Paints columns [x0, x1) of lines [y0, y1), on which every line looks like
