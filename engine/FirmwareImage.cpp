@@ -183,18 +183,34 @@ FirmwareImageCheck checkFirmwareImage(const QByteArray &image)
     return layoutOf(image).check;
 }
 
+FirmwareKind firmwareKindOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("img"))
+        return FirmwareKind::Image;
+    if (suffix == QLatin1String("hex"))
+        return FirmwareKind::IntelHex;
+    if (suffix == QLatin1String("bit"))
+        return FirmwareKind::Bitstream;
+    return FirmwareKind::NotFirmware;
+}
+
 bool isStampedImageFile(const QString &path)
 {
-    return QFileInfo(path).suffix().compare(QLatin1String("img"), Qt::CaseInsensitive) == 0;
+    return firmwareKindOf(path) == FirmwareKind::Image;
 }
 
 FirmwareImageCheck checkFirmwareFile(const QString &path)
 {
     QByteArray image;
-    const FirmwareImageCheck read = readImageFile(path, image);
+    FirmwareImageCheck read = readImageFile(path, image);
+    read.kind = firmwareKindOf(path);
+    read.contentChecked = read.kind != FirmwareKind::Bitstream;
     if (!read.ok || !isStampedImageFile(path))
         return read;
-    return checkFirmwareImage(image);
+    FirmwareImageCheck check = checkFirmwareImage(image);
+    check.kind = read.kind;
+    return check;
 }
 
 bool stampSerial(QByteArray &image, const QString &serialText)

@@ -10,11 +10,21 @@
 #include <QByteArray>
 #include <QString>
 
+// The kinds of firmware file, by the file name's suffix ("img", "hex", "bit",
+// any letter case); any other suffix names no firmware file.
+enum class FirmwareKind { NotFirmware, Image, IntelHex, Bitstream };
+
+FirmwareKind firmwareKindOf(const QString &path);
+
 // What the pre-flight found out about an image.
 struct FirmwareImageCheck
 {
     bool ok = false;  // the image may be handed to the capture library
     QString problem;  // why not, one sentence; empty when ok
+    FirmwareKind kind = FirmwareKind::NotFirmware;
+    // False for an FPGA bitstream: the program cannot check its content, so the
+    // user is told so before it is sent.
+    bool contentChecked = true;
     int sections = 0; // sections before the end-of-sections header
     // Position of the serial descriptor's first character (the last descriptor
     // pattern in the image), -1 when the image has none.
