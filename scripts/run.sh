@@ -10,7 +10,7 @@
 # server (Xvfb): once its window is up and the device list has had time to
 # fill, a screenshot is saved to the path printed (VEXON_SCREENSHOT chooses
 # another) and the tool keeps running until Ctrl+C. VEXON_SIM_WORLD may name a
-# world file for the simulated devices (see README.md).
+# world file for the simulated devices (see docs/simulated-world.md).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

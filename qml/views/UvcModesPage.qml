@@ -28,7 +28,6 @@ Rectangle {
 
     function apply() {
         if (!DeviceRules.firmwareSupportsFixedResolution(page.device ? page.device.fwVer : "")) {
-            console.log("Please update firmware to 22.07.12 higher version.")
             showMessage(true)
             return
         }

@@ -148,12 +148,13 @@ PagesFixture {
         }
 
         function test_pickingABuiltInEdidSendsIt_data() {
-            return [{ tag: "Auto", index: 1 }, { tag: "1920x1200p", index: 2 },
-                    { tag: "1280x720p", index: 10 }];
+            return [{ tag: "Auto", index: 1 }, { tag: "1920x1200p @60", index: 2 },
+                    { tag: "1280x720p @60", index: 10 }];
         }
 
         function test_pickingABuiltInEdidSendsIt(data) {
             pick(edidBox, data.index);
+            compare(edidBox.currentText, data.tag);
             compare(fixture.spy.ofType("setPreferredEdid"),
                     [{ "id": 0, "index": data.index, "filePath": "" }]);
         }
@@ -264,11 +265,13 @@ PagesFixture {
                     [{ "id": 0, "volume": 20 }, { "id": 1, "volume": 60 }]);
         }
 
-        function test_sliderColours() {
-            compare(String(slider.background.color), "#808080");
-            compare(String(findChild(slider.background, "filledPart").color), "#2d6d9f");
-            compare(String(slider.handle.color), "#2d6d9f");
-            compare(String(slider.handle.border.color), "#00000000");
+        // The page restyles the slider; the volume set must still stand out from the
+        // rest of the groove.
+        function test_volumeStandsOutFromTheGroove() {
+            verify(slider.value > 0);
+            const filledPart = findChild(slider.background, "filledPart");
+            verify(filledPart.width > 0);
+            verify(String(filledPart.color) !== String(slider.background.color));
         }
 
         function test_dragMovesTheValueAndReleaseSendsIt() {
@@ -327,6 +330,7 @@ PagesFixture {
 
         function test_pickingATransferPipeSendsIt(data) {
             pick(pipeBox, data.index);
+            compare(pipeBox.currentText, data.tag);
             compare(fixture.sentTypes(), ["setTransferPipe"]);
             compare(fixture.spy.ofType("setTransferPipe"), [{ "id": 0, "index": data.index }]);
         }

@@ -11,12 +11,6 @@ TestCase {
         id: spy
     }
 
-    // A store that hears no actions: it shows the state every store starts in.
-    RootStore {
-        id: untouchedStore
-        bindSource: null
-    }
-
     // Read the way the views read the selected device.
     readonly property int selectedVolume: MainStore.selectedDevice ? MainStore.selectedDevice.volume : -1
 
@@ -57,51 +51,44 @@ TestCase {
         return rows;
     }
 
-    function names(model) {
-        const result = [];
-        for (let row = 0; row < model.count; ++row)
-            result.push(model.get(row).name);
-        return result;
+    Component {
+        id: storeComponent
+        RootStore {}
     }
 
-    function test_initialState_data() {
-        return [
-            { tag: "imageFilePath", value: "" }, { tag: "updateProgressValue", value: 0 },
-            { tag: "hwIdIndex", value: 0 }, { tag: "deviceCount", value: 0 },
-            { tag: "selectDeviceId", value: -1 }, { tag: "updateProgressBarVisible", value: false },
-            { tag: "volumeMute", value: true }, { tag: "tempVolume", value: 0 },
-            { tag: "isDeviceNameChanged", value: false }, { tag: "recoveryMode", value: false },
-            { tag: "recoverBusyIndicatorRunning", value: false },
-            { tag: "recoverFirmwareFailedMsgVisible", value: false },
-            { tag: "selectedRow", value: -1 }, { tag: "selectedDevice", value: null }
-        ];
-    }
+    // The program lists its devices once at start without a search action before
+    // it, so a new store must behave as one a search has just emptied.
+    function test_aNewStoreListsLikeASearchedOne() {
+        const store = createTemporaryObject(storeComponent, testCase);
+        verify(store);
+        compare(store.deviceNameModel.count, 0);
+        compare(store.selectedDevice, null);
+        compare(store.imageFilePath, "");
 
-    function test_initialState(data) {
-        compare(untouchedStore[data.tag], data.value);
-        compare(untouchedStore.deviceNameModel.count, 0);
-    }
+        AppActions.enumUsbDevicesReply("4F195300", 0);
+        AppActions.enumUsbDevicesReply("4F195301", 1);
+        compare(store.deviceCount, 2);
+        AppActions.createDeviceResult(0, "4F195300", "Vexon HD+", "22.07.12", "SN0");
+        AppActions.createDeviceResult(1, "4F195301", "Vexon SDI+", "22.07.12", "SN1");
+        compare(store.deviceNameModel.count, 2);
+        compare([0, 1].map(row => store.deviceNameModel.get(row).id), [0, 1]);
+        compare(store.selectedDevice.hwID, "4F195300");
 
-    function test_fixedLists_data() {
-        return [
-            { tag: "settingsPagesModel", rows: ["Firmware", "Settings", "Device name", "UVC modes"] },
-            { tag: "preferredEdidModel",
-              rows: ["Custom", "Auto", "1920x1200p @60", "1920x1080p @60", "1680x1050p @60",
-                     "1600x900p @60", "1400x1050p @60", "1440x900p @60", "1366x768p @60",
-                     "1360x768p @60", "1280x720p @60"] },
-            { tag: "outputFrameRateModel", rows: ["60", "50", "30", "24", "20"] },
-            { tag: "audioInputModel", rows: ["HDMI", "Line in", "Mic in", "HDMI + Line in", "HDMI + Mic in"] },
-            { tag: "audioInputSdiModel", rows: ["SDI", "Line in", "Mic in", "SDI + Line in", "SDI + Mic in"] },
-            { tag: "transferPipeModel", rows: ["Isochronous", "Bulk"] }
-        ];
-    }
+        // Nothing of a firmware update or recovery shows before one is asked for.
+        compare(store.updateProgressBarVisible, false);
+        compare(store.recoveryMode, false);
+        compare(store.recoverBusyIndicatorRunning, false);
+        compare(store.recoverFirmwareFailedMsgVisible, false);
 
-    function test_fixedLists(data) {
-        compare(names(untouchedStore[data.tag]), data.rows);
+        // The first click on the volume icon mutes and remembers the volume.
+        AppActions.deviceAudioVolume(0, 40);
+        AppActions.volumeSliderReleased();
+        compare(store.deviceNameModel.get(0).volume, 0);
+        compare(store.tempVolume, 40);
     }
 
     function test_pagesStartOnFirmware() {
-        const pages = untouchedStore.settingsPagesModel;
+        const pages = createTemporaryObject(storeComponent, testCase).settingsPagesModel;
         compare([0, 1, 2, 3].map(row => pages.get(row).visiblePage), [true, false, false, false]);
     }
 
@@ -110,8 +97,10 @@ TestCase {
             { tag: "one supported, one unsupported", replies: ["4F195300", "046D0825"],
               ids: [0], hwIDs: ["4F195300"] },
             { tag: "unsupported first", replies: ["046D0825", "4F195301"], ids: [0], hwIDs: ["4F195301"] },
-            { tag: "two supported", replies: ["4F195300", "7E3DB57B"], ids: [0, 1],
-              hwIDs: ["4F195300", "7E3DB57B"] },
+            { tag: "every supported device",
+              replies: ["7E3DF57A", "7E3DF57B", "7E3DB57A", "7E3DB57B", "4F195300", "4F195301"],
+              ids: [0, 1, 2, 3, 4, 5],
+              hwIDs: ["7E3DF57A", "7E3DF57B", "7E3DB57A", "7E3DB57B", "4F195300", "4F195301"] },
             { tag: "lower case", replies: ["4f195300"], ids: [], hwIDs: [] },
             { tag: "unknown product part", replies: ["4F195302"], ids: [], hwIDs: [] },
             { tag: "passes the text search, not a key", replies: ["RX5120", "F195", ""], ids: [], hwIDs: [] }

@@ -184,7 +184,7 @@ PagesFixture {
 
         function test_frameRateOfThePickedEntry(data) {
             pick(frameRateBox, data.index);
-            compare(frameRateBox.currentIndex, data.index);
+            compare(frameRateBox.currentText, data.tag);
             mouseClick(applyButton);
             compare(sentResolutions().map(sent => sent.framerate), [data.framerate]);
         }

@@ -1,7 +1,9 @@
 // EDID block comparison, the built-in EDID files, and the device's EDID
 // transfers against the simulated device world.
 #include "Edid.h"
+#include "EdidSummary.h"
 #include "QcapDevice.h"
+#include "SettingChoices.h"
 #include "TestSupport.h"
 #include "qcap_sim_control.h"
 
@@ -73,6 +75,8 @@ private slots:
     void hexDump();
     void builtInFileNames_data();
     void builtInFileNames();
+    void autoAndCustomFiles_data();
+    void autoAndCustomFiles();
     void builtInFolderIsBinBesideProgram();
 
     void firstMatchingFileWins();
@@ -187,45 +191,49 @@ void TestEdid::hexDump()
 void TestEdid::builtInFileNames_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("fileName");
-
-    QTest::newRow("custom") << 0 << QString();
-    QTest::newRow("auto") << 1 << QStringLiteral("EDID.TARVELL.bin");
-    QTest::newRow("1920x1200") << 2
-                               << QStringLiteral(
-                                      "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1920x1200p60.bin");
-    QTest::newRow("1920x1080") << 3
-                               << QStringLiteral(
-                                      "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1920x1080p60.bin");
-    QTest::newRow("1680x1050") << 4
-                               << QStringLiteral(
-                                      "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1680x1050p60.bin");
-    QTest::newRow("1600x900") << 5
-                              << QStringLiteral(
-                                     "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1600x900p60.bin");
-    QTest::newRow("1400x1050 under its historic name")
-        << 6 << QStringLiteral("HD.EDID.TARVELL.KDV7302.HDMI.20220303_1440x1050p60.bin");
-    QTest::newRow("1440x900") << 7
-                              << QStringLiteral(
-                                     "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1440x900p60.bin");
-    QTest::newRow("1366x768") << 8
-                              << QStringLiteral(
-                                     "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1366x768p60.bin");
-    QTest::newRow("1360x768") << 9
-                              << QStringLiteral(
-                                     "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1360x768p60.bin");
-    QTest::newRow("1280x720") << 10
-                              << QStringLiteral(
-                                     "HD.EDID.TARVELL.KDV7302.HDMI.20220303_1280x720p60.bin");
-    QTest::newRow("past the list") << 11 << QString();
-    QTest::newRow("negative") << -1 << QString();
+    const QStringList labels = preferredEdidLabels();
+    for (int index = firstBuiltInEdidIndex + 1; index <= lastBuiltInEdidIndex; ++index)
+        QTest::newRow(qPrintable(labels.at(index))) << index;
 }
 
+// The file behind a timing's choice announces that timing as its preferred one,
+// so a user who picks "1400x1050p @60" gets a 1400x1050 EDID.
 void TestEdid::builtInFileNames()
 {
     QFETCH(int, index);
-    QFETCH(QString, fileName);
-    QCOMPARE(builtInEdidFileName(index), fileName);
+    const EdidSummary summary =
+        summariseEdidFile(shippedEdidFolder() + '/' + builtInEdidFileName(index));
+    QVERIFY2(summary.valid, qPrintable(summary.problem));
+    QVERIFY(summary.hasPreferredTiming);
+    const EdidTiming &timing = summary.preferredTiming;
+    const QString announced = QStringLiteral("%1x%2%3 @%4")
+                                  .arg(timing.width)
+                                  .arg(timing.height)
+                                  .arg(QLatin1Char(timing.interlaced ? 'i' : 'p'))
+                                  .arg(qRound(timing.refreshRate));
+    QCOMPARE(announced, preferredEdidLabels().at(index));
+}
+
+void TestEdid::autoAndCustomFiles_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("hasFile");
+    QTest::newRow("custom") << 0 << false;
+    QTest::newRow("auto") << firstBuiltInEdidIndex << true;
+    QTest::newRow("past the list") << lastBuiltInEdidIndex + 1 << false;
+    QTest::newRow("negative") << -1 << false;
+}
+
+// "Auto" has a shipped file of its own; "Custom" and indexes outside the choices
+// have none, so nothing is looked up for them.
+void TestEdid::autoAndCustomFiles()
+{
+    QFETCH(int, index);
+    QFETCH(bool, hasFile);
+    const QString name = builtInEdidFileName(index);
+    QCOMPARE(!name.isEmpty(), hasFile);
+    if (hasFile)
+        QVERIFY(summariseEdidFile(shippedEdidFolder() + '/' + name).valid);
 }
 
 void TestEdid::builtInFolderIsBinBesideProgram()
