@@ -43,19 +43,25 @@ QtObject {
     }
 
     function resetStore() {
+        // A search is dropped while an update runs: end one a test left running.
+        if (MainStore.firmwareUpdateRunning)
+            AppActions.updateProgress(0, 100)
         AppActions.enumUsbDevicesQuery()
         AppActions.selectPage(0)
         AppActions.setImageFilePath("")
         MainStore.recoverFirmwareFailedMsgVisible = false
+        MainStore.updateFirmwareFailedMsgVisible = false
     }
 
-    // Lists and opens one supported device as discovery and the engine report it;
+    // Lists and opens one supported device as discovery and the engine report it,
+    // with its full serial text (serialText, "SERIAL-<id>" unless given);
     // returns its device id.
-    function addDevice(serialNumber) {
+    function addDevice(serialNumber, serialText) {
         AppActions.enumUsbDevicesReply("4F195300", 0)
         var id = MainStore.deviceCount - 1
         AppActions.createDeviceResult(id, "4F195300", "Vexon HD+", "22.07.12",
                                       serialNumber === undefined ? "SER" + id : serialNumber)
+        AppActions.deviceSerialText(id, serialText === undefined ? "SERIAL-" + id : serialText)
         return id
     }
 }
