@@ -24,11 +24,12 @@ void FirmwareFileCheck::setPath(const QString &path)
     // page is gone reaches nobody; the worker only holds a copy of the path.
     const quint64 request = m_request;
     auto *watcher = new QFutureWatcher<FirmwareImageCheck>(this);
-    connect(watcher, &QFutureWatcher<FirmwareImageCheck>::finished, this, [this, watcher, request]() {
-        const FirmwareImageCheck answer = watcher->result();
-        watcher->deleteLater();
-        takeAnswer(request, answer.ok, answer.problem, answer.contentChecked);
-    });
+    connect(watcher, &QFutureWatcher<FirmwareImageCheck>::finished, this,
+            [this, watcher, request]() {
+                const FirmwareImageCheck answer = watcher->result();
+                watcher->deleteLater();
+                takeAnswer(request, answer.ok, answer.problem, answer.contentChecked);
+            });
     watcher->setFuture(QtConcurrent::run([path]() { return checkFirmwareFile(path); }));
 }
 

@@ -40,22 +40,6 @@ ApplicationWindow {
             AppActions.exitApp()
     }
 
-    OnDemandDialog {
-        id: closeQuestion
-        source: "views/CloseDuringUpdateQuestion.qml"
-        onLoaded: {
-            item.parent = mainWindow.contentItem
-            item.fontFamily = Qt.binding(function () {
-                return mainWindow.fontFamily
-            })
-            item.deviceName = Qt.binding(function () {
-                return MainStore.updatingDeviceName !== "" ? MainStore.updatingDeviceName
-                                                           : "The device under recovery"
-            })
-            item.closeAnyway.connect(AppActions.exitApp)
-        }
-    }
-
     FontLoader {
         id: openSansFont
         source: "qrc:/desktop/fonts/OpenSans/OpenSans-Regular.ttf"
@@ -97,6 +81,22 @@ ApplicationWindow {
             anchors.left: logoRect.left
             anchors.right: logoRect.right
             anchors.bottom: parent.bottom
+        }
+    }
+
+    OnDemandDialog {
+        id: closeQuestion
+        source: "views/CloseDuringUpdateQuestion.qml"
+        onLoaded: {
+            item.parent = mainWindow.contentItem
+            item.fontFamily = Qt.binding(function () {
+                return mainWindow.fontFamily
+            })
+            item.deviceName = Qt.binding(function () {
+                return MainStore.updatingDeviceName !== "" ? MainStore.updatingDeviceName
+                                                           : "The device under recovery"
+            })
+            item.closeAnyway.connect(AppActions.exitApp)
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQml 2.15
 import "../../qml/actions"
 import "../../qml/stores"
+import "../../qml/views/FileUrl.js" as FileUrl
 
 // Shared by the view tests: finds live scene objects by objectName and brings the
 // one store back to its start state between tests.
@@ -40,6 +41,11 @@ QtObject {
         for (var page = 1; page < 4; ++page)
             AppActions.selectPage(page)
         AppActions.selectPage(0)
+    }
+
+    // A sound image on disk, as the page's file check wants it.
+    function soundImagePath() {
+        return FileUrl.localPathFromUrl(Qt.resolvedUrl("data/update_Tarvell_22.08.01.img"))
     }
 
     function resetStore() {
