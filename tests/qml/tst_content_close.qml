@@ -70,6 +70,10 @@ TestCase {
         compare(scene.find(question(), "questionLine0").text, "Vexon HD+ (22.07.12) [ABC123]")
         compare(scene.find(question(), "questionLine1").text,
                 "A firmware update is running. Closing now can leave the device unusable.")
+        for (var line = 0; line < 2; ++line) {
+            var text = scene.find(question(), "questionLine" + line)
+            verify(text.contentWidth <= text.width, text.text + " fits")
+        }
         verify(scene.find(question(), "keepRunningButton").activeFocus)
         keyClick(Qt.Key_Return)
         tryCompare(question(), "visible", false)

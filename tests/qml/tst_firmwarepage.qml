@@ -200,6 +200,19 @@ Item {
             compare(item("updateButton").enabled, true)
         }
 
+        // A check still running when another file is chosen answers for a file that
+        // no longer counts.
+        function test_onlyTheLastChosenFileCounts() {
+            scene.addDevice()
+            AppActions.setImageFilePath(fixture("malformed_Tarvell_.img"))
+            chooseFile(vendorImage)
+            var check = item("firmwareFileCheck")
+            compare(check.ok, true)
+            compare(check.path, vendorImage)
+            compare(shown("firmwareFailedMsg"), false)
+            compare(item("updateButton").enabled, true)
+        }
+
         function test_failureMessageTexts() {
             compare(shown("firmwareFailedMsg"), false)
             chooseFile(fixture("update.img"))
@@ -300,6 +313,7 @@ Item {
             AppActions.updateProgress(id, 10)
             compare(tip.text, running)
             tryCompare(tip, "text", stalled, 2000)
+            verify(tip.contentWidth <= item("updateTipRect").width)
             compare(MainStore.firmwareUpdateRunning, true)
             compare(String(item("updateTipRect").color), "#ff0000")
             AppActions.updateProgress(id, 10)
