@@ -186,6 +186,7 @@ Rectangle {
     // Made the first time an update is asked for.
     OnDemandDialog {
         id: updateTipPopup
+        source: "FirmwareUpdateWarning.qml"
         onLoaded: {
             item.parent = page
             item.fontFamily = Qt.binding(function () {
@@ -193,7 +194,6 @@ Rectangle {
             })
             item.confirmed.connect(page.startConfirmedUpdate)
         }
-        source: "FirmwareUpdateWarning.qml"
     }
 
     OnDemandDialog {
