@@ -1,7 +1,6 @@
 #include "DeviceRules.h"
 
 #include "FirmwareFileName.h"
-#include "FirmwareImage.h"
 #include "IdentityText.h"
 #include "SettingChoices.h"
 
@@ -25,11 +24,6 @@ bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion
 bool DeviceRules::isVendorFirmwarePath(const QString &path) const
 {
     return ::isVendorFirmwarePath(path);
-}
-
-bool DeviceRules::isAcceptableFirmwareFile(const QString &path) const
-{
-    return checkFirmwareFile(path).ok;
 }
 
 QString DeviceRules::deviceListName(const QString &deviceName, const QString &firmwareVersion,

@@ -20,9 +20,6 @@ public:
     Q_INVOKABLE bool isSupportedOutputSize(double width, double height) const;
     Q_INVOKABLE bool firmwareSupportsFixedResolution(const QString &firmwareVersion) const;
     Q_INVOKABLE bool isVendorFirmwarePath(const QString &path) const;
-    // The firmware pre-flight: whether the file may be handed to an update or a
-    // recovery, so that the Firmware page refuses it before anything reaches the engine.
-    Q_INVOKABLE bool isAcceptableFirmwareFile(const QString &path) const;
     // "Vexon HD+ (22.07.12) [VXH220]", a device's line in the device list.
     Q_INVOKABLE QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
                                        const QString &serialNumber) const;

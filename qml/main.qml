@@ -30,10 +30,14 @@ ApplicationWindow {
     color: "#efefef"
 
     // The engine releases the devices and ends the program; the window stays
-    // until then.
+    // until then. Ending it during a firmware update would cut the update, so
+    // that needs the user's word first.
     onClosing: {
-        AppActions.exitApp()
         close.accepted = false
+        if (MainStore.firmwareUpdateRunning)
+            closeQuestion.open()
+        else
+            AppActions.exitApp()
     }
 
     FontLoader {
@@ -77,6 +81,22 @@ ApplicationWindow {
             anchors.left: logoRect.left
             anchors.right: logoRect.right
             anchors.bottom: parent.bottom
+        }
+    }
+
+    OnDemandDialog {
+        id: closeQuestion
+        source: "views/CloseDuringUpdateQuestion.qml"
+        onLoaded: {
+            item.parent = mainWindow.contentItem
+            item.fontFamily = Qt.binding(function () {
+                return mainWindow.fontFamily
+            })
+            item.deviceName = Qt.binding(function () {
+                return MainStore.updatingDeviceName !== "" ? MainStore.updatingDeviceName
+                                                           : "The device under recovery"
+            })
+            item.closeAnyway.connect(AppActions.exitApp)
         }
     }
 }

@@ -6,8 +6,8 @@ import "../actions"
 import "parameter/HardwareID.js" as HardwareID
 
 // All state of the user interface. It changes only in the filters below, except
-// recoveryMode, recoverBusyIndicatorRunning and recoverFirmwareFailedMsgVisible,
-// which views write directly.
+// recoveryMode, recoverBusyIndicatorRunning, recoverFirmwareFailedMsgVisible and
+// updateFirmwareFailedMsgVisible, which views write directly.
 Store {
     id: store
 
@@ -35,11 +35,29 @@ Store {
     property bool recoverFirmwareFailedMsgVisible: false
     // The id a running recovery's device gets, -1 when there is none.
     property int recoveredDeviceId: -1
+    // A normal update ended in -1: shown as an update failure, not a recovery one.
+    property bool updateFirmwareFailedMsgVisible: false
+    // "update" or "recovery" from its request until the reading is 100 or -1, else "".
+    property string runningFirmwareJob: ""
+    // The row text of the device a running update writes to.
+    property string updatingDeviceName: ""
+    // Cutting an update short can leave the device unusable: while this is true no
+    // search runs (it would destroy the device's handle) and closing asks first.
+    readonly property bool firmwareUpdateRunning: runningFirmwareJob !== ""
 
     // Rows are found by their device id, not by position: a device that fails to
     // open leaves no row, so later rows sit below their ids.
     readonly property int selectedRow: rowOfDevice(selectDeviceId)
     readonly property var selectedDevice: selectedRow === -1 ? null : deviceRows.get(selectedRow)
+
+    // Every device search goes through here, so none starts during an update;
+    // returns whether the search was asked for.
+    function requestDeviceSearch() {
+        if (firmwareUpdateRunning)
+            return false;
+        AppActions.enumUsbDevicesQuery();
+        return true;
+    }
 
     function isValidDevice(hwID) {
         return JSON.stringify(HardwareID.hwID[hwIdIndex]).indexOf(hwID) !== -1;
@@ -167,6 +185,8 @@ Store {
     Filter {
         type: ActionTypes.enumUsbDevicesQuery
         onDispatched: {
+            if (store.firmwareUpdateRunning)
+                return;
             store.recoverBusyIndicatorRunning = false;
             store.recoveryMode = false;
             store.updateProgressBarVisible = false;
@@ -293,10 +313,23 @@ Store {
     // engine hands it out too: the id is taken here, and its row is selected when
     // it is listed. The devices already listed keep their rows.
     Filter {
+        type: ActionTypes.updateFirmware
+        onDispatched: {
+            if (message.path === "")
+                return;
+            const row = store.rowOfDevice(message.id);
+            store.runningFirmwareJob = "update";
+            store.updatingDeviceName = row === -1 ? "" : deviceRows.get(row).name;
+        }
+    }
+
+    Filter {
         type: ActionTypes.recoverFirmware
         onDispatched: {
             if (message.path === "")
                 return;
+            store.runningFirmwareJob = "recovery";
+            store.updatingDeviceName = "";
             store.recoveredDeviceId = store.deviceCount;
             store.deviceCount = store.deviceCount + 1;
         }
@@ -306,10 +339,16 @@ Store {
         type: ActionTypes.updateProgress
         onDispatched: {
             if (message.progress === -1) {
-                store.recoverFirmwareFailedMsgVisible = true;
+                if (store.runningFirmwareJob === "update")
+                    store.updateFirmwareFailedMsgVisible = true;
+                else
+                    store.recoverFirmwareFailedMsgVisible = true;
                 store.recoverBusyIndicatorRunning = false;
+                store.runningFirmwareJob = "";
                 return;
             }
+            if (message.progress === 100)
+                store.runningFirmwareJob = "";
             if (store.recoveryMode) {
                 store.updateProgressBarVisible = true;
                 store.recoverBusyIndicatorRunning = false;

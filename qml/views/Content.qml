@@ -70,11 +70,13 @@ Item {
         width: 40
         height: 40
         imageUrl: "qrc:/desktop/images/search.png"
+        // A search would close the device being updated.
+        enabled: !MainStore.firmwareUpdateRunning
         onClicked: {
             if (busyIndicator.running)
                 return
-            AppActions.enumUsbDevicesQuery()
-            busyIndicator.running = true
+            if (MainStore.requestDeviceSearch())
+                busyIndicator.running = true
         }
     }
 

@@ -47,7 +47,7 @@ Rectangle {
             else if (event.key === Qt.Key_R && isCommandKeyPressed)
                 AppActions.setDeviceName(MainStore.selectDeviceId, text)
             else if (event.key === Qt.Key_F5)
-                AppActions.enumUsbDevicesQuery()
+                MainStore.requestDeviceSearch()
         }
         Keys.onReleased: {
             event.accepted = false

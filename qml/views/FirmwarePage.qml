@@ -12,6 +12,12 @@ Rectangle {
 
     property Item content
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
+    // A reading unchanged this long is shown as a stall; a large flash erase can
+    // take about this long, so it is a warning and the update goes on.
+    property int stallWarningInterval: 60000
+    property bool progressStalled: false
+    // The serial text of the device the open warning named; OK updates only that device.
+    property string confirmingSerialText: ""
 
     width: 530
     height: 154
@@ -78,14 +84,12 @@ Rectangle {
         font.bold: true
         bkBorderWidth: 1
         bkRadius: 4
-        enabled: !MainStore.updateProgressBarVisible
+        enabled: !MainStore.updateProgressBarVisible && MainStore.imageFilePath !== ""
+                 && !fileCheck.checking
         colorText: enabled ? "black" : "gray"
         onPressedChanged: isClicked = true
         onReleased: isClicked = false
-        onClicked: {
-            if (MainStore.imageFilePath !== "")
-                updateTipPopup.open()
-        }
+        onClicked: page.askToConfirm()
     }
 
     CustomProgressBar {
@@ -120,11 +124,53 @@ Rectangle {
             anchors.centerIn: parent
             text: MainStore.updateProgressValue === 100
                   ? "Done. Scan for device changes."
-                  : "Please do NOT power off and remove USB Cable during firmware update."
+                  : page.progressStalled
+                    ? "No progress for a minute. The device must stay connected."
+                    : "Please do NOT power off and remove USB Cable during firmware update."
             color: "white"
             font.family: page.fontFamily
             font.pixelSize: 14
             font.bold: true
+        }
+    }
+
+    Timer {
+        id: stallTimer
+        objectName: "stallTimer"
+        interval: page.stallWarningInterval
+        running: MainStore.firmwareUpdateRunning && !page.progressStalled
+        onTriggered: page.progressStalled = true
+    }
+
+    Connections {
+        target: MainStore
+
+        function onUpdateProgressValueChanged() {
+            page.progressStalled = false
+            if (stallTimer.running)
+                stallTimer.restart()
+        }
+
+        function onFirmwareUpdateRunningChanged() {
+            page.progressStalled = false
+        }
+
+        function onUpdateFirmwareFailedMsgVisibleChanged() {
+            if (MainStore.updateFirmwareFailedMsgVisible)
+                page.showFailure("The update did not complete. Keep the device connected and retry.")
+        }
+    }
+
+    // Tells at once why a chosen file cannot be used; the engine reads and checks
+    // the file again itself when the update starts.
+    FirmwareFileCheck {
+        id: fileCheck
+        objectName: "firmwareFileCheck"
+        path: MainStore.imageFilePath
+        onChecked: {
+            const refusal = page.fileRefusal()
+            if (refusal !== "")
+                page.showFailure(refusal)
         }
     }
 
@@ -153,6 +199,9 @@ Rectangle {
     OnDemandDialog {
         id: firmwareFailedMsg
         source: "FirmwareFailedMessage.qml"
+        onLoaded: item.acknowledged.connect(function () {
+            MainStore.updateFirmwareFailedMsgVisible = false
+        })
     }
 
     OnDemandDialog {
@@ -160,19 +209,63 @@ Rectangle {
         needed: MainStore.recoverFirmwareFailedMsgVisible
     }
 
-    // Recovery needs neither a selected device nor a vendor file name; a normal update
-    // only accepts images whose path names them as this vendor's. A malformed image
-    // is refused in both modes before anything reaches a device.
+    function showFailure(reason) {
+        firmwareFailedMsg.active = true
+        firmwareFailedMsg.item.informativeText = reason
+        firmwareFailedMsg.item.open()
+    }
+
+    // Why the chosen file cannot be used, "" when it can. Recovery needs no vendor
+    // file name; a normal update only takes files whose path names them as this
+    // vendor's.
+    function fileRefusal() {
+        if (fileCheck.checking)
+            return "The file is still being checked."
+        if (!MainStore.recoveryMode && !DeviceRules.isVendorFirmwarePath(MainStore.imageFilePath))
+            return "The file format is invalid."
+        return fileCheck.ok ? "" : fileCheck.problem
+    }
+
+    // Why the update cannot start, "" when it can. Stamping an empty serial text
+    // would erase the device's serial number for good.
+    function updateRefusal() {
+        const refusal = fileRefusal()
+        if (refusal !== "" || MainStore.recoveryMode)
+            return refusal
+        if (!MainStore.selectedDevice || MainStore.selectedDevice.serialText === "")
+            return "The device's serial number could not be read."
+        return ""
+    }
+
+    function askToConfirm() {
+        const refusal = updateRefusal()
+        if (refusal !== "") {
+            showFailure(refusal)
+            return
+        }
+        const device = MainStore.recoveryMode ? null : MainStore.selectedDevice
+        page.confirmingSerialText = device ? device.serialText : ""
+        updateTipPopup.active = true
+        const warning = updateTipPopup.item
+        warning.deviceName = device ? device.name : "The device in its boot loader"
+        warning.fileName = MainStore.imageFilePath.substring(MainStore.imageFilePath.lastIndexOf("/") + 1)
+        warning.contentChecked = fileCheck.contentChecked
+        warning.open()
+    }
+
+    // The devices may have changed while the warning was open: the update goes only
+    // to the device the warning named.
     function startConfirmedUpdate() {
-        if (!DeviceRules.isAcceptableFirmwareFile(MainStore.imageFilePath)) {
-            firmwareFailedMsg.open()
+        const refusal = updateRefusal()
+        if (refusal !== "") {
+            showFailure(refusal)
         } else if (MainStore.recoveryMode) {
             MainStore.recoverBusyIndicatorRunning = true
             AppActions.recoverFirmware(MainStore.imageFilePath)
-        } else if (DeviceRules.isVendorFirmwarePath(MainStore.imageFilePath)) {
-            AppActions.updateFirmware(MainStore.selectDeviceId, MainStore.imageFilePath)
+        } else if (MainStore.selectedDevice.serialText !== page.confirmingSerialText) {
+            showFailure("The selected device changed while the warning was open. Nothing was sent.")
         } else {
-            firmwareFailedMsg.open()
+            AppActions.updateFirmware(MainStore.selectDeviceId, MainStore.imageFilePath)
         }
     }
 }

@@ -1,14 +1,19 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "component"
 
-// The warning shown before a firmware update starts: OK confirms it; Cancel,
-// Escape or a press outside close it and nothing starts.
+// The warning shown before a firmware update starts: it names the device and the
+// file. OK confirms it; Cancel (the default choice), Escape or a press outside
+// close it and nothing starts.
 Popup {
     id: warning
     objectName: "updateTipPopup"
 
     property string fontFamily: Qt.application.font.family
+    // The device's row text, or what stands for the device under recovery.
+    property string deviceName: ""
+    property string fileName: ""
+    // False for a file whose content the program cannot check.
+    property bool contentChecked: true
 
     // OK was clicked; the popup closes itself afterwards.
     signal confirmed()
@@ -16,11 +21,15 @@ Popup {
     x: 0
     y: 0
     width: 530
-    height: 160
+    // 30 more than the page leaves: the lines naming device and file need the room,
+    // and the window still holds the whole popup.
+    height: 190
     padding: 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onOpened: cancelButton.forceActiveFocus()
 
     background: Rectangle {
         color: "#e6e6e8"
@@ -40,53 +49,70 @@ Popup {
                 model: ["- Please do NOT use the grabber as a video source during firmware update.",
                     "- Please CHECK if firmware file is correct before firmware update."]
 
-                Text {
-                    width: parent.width
+                WarningLine {
                     height: 30
                     text: modelData
-                    color: "red"
-                    font.family: warning.fontFamily
-                    font.pixelSize: 14
-                    verticalAlignment: Text.AlignVCenter
                 }
+            }
+
+            WarningLine {
+                objectName: "warningDeviceLine"
+                text: "- Device: " + warning.deviceName
+            }
+
+            WarningLine {
+                objectName: "warningFileLine"
+                text: "- File: " + warning.fileName
+                elide: Text.ElideMiddle
+            }
+
+            WarningLine {
+                objectName: "warningConnectedLine"
+                text: "- Keep the device connected and powered until the update is done."
             }
         }
 
-        CustomTextButton {
+        WarningLine {
+            objectName: "warningUncheckedLine"
+            x: 10
+            y: 156
+            width: 310
+            height: 28
+            text: "This kind of file cannot be checked."
+            font.bold: true
+            visible: !warning.contentChecked
+        }
+
+        PopupButton {
+            id: cancelButton
             objectName: "cancelButton"
             x: 330
-            y: 100
-            width: 80
-            height: 28
+            y: 156
             text: "Cancel"
             font.family: warning.fontFamily
-            font.pixelSize: 14
-            font.bold: true
-            bkBorderWidth: 1
-            bkRadius: 4
-            onPressedChanged: isClicked = true
-            onReleased: isClicked = false
             onClicked: warning.close()
         }
 
-        CustomTextButton {
+        PopupButton {
             objectName: "okButton"
             x: 420
-            y: 100
-            width: 80
-            height: 28
+            y: 156
             text: "OK"
             font.family: warning.fontFamily
-            font.pixelSize: 14
-            font.bold: true
-            bkBorderWidth: 1
-            bkRadius: 4
-            onPressedChanged: isClicked = true
-            onReleased: isClicked = false
             onClicked: {
                 warning.confirmed()
                 warning.close()
             }
         }
+    }
+
+    component WarningLine: Text {
+        width: parent ? parent.width : 0
+        height: 24
+        color: "red"
+        font.family: warning.fontFamily
+        font.pixelSize: 14
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
     }
 }

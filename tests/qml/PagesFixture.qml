@@ -49,6 +49,9 @@ Item {
     // preferredEdid, resolution: [enable, width, height, framerate] }.
     function reset(devices, page) {
         content.enableVersionMsg = true;
+        // A search is dropped while an update runs: end one a test left running.
+        if (MainStore.firmwareUpdateRunning)
+            AppActions.updateProgress(0, 100);
         AppActions.enumUsbDevicesQuery();
         devices.forEach((device, deviceNum) => AppActions.enumUsbDevicesReply(device.hwID, deviceNum));
         devices.forEach((device, id) => {

@@ -1,6 +1,7 @@
 import QtQml 2.15
 import "../../qml/actions"
 import "../../qml/stores"
+import "../../qml/views/FileUrl.js" as FileUrl
 
 // Shared by the view tests: finds live scene objects by objectName and brings the
 // one store back to its start state between tests.
@@ -42,20 +43,31 @@ QtObject {
         AppActions.selectPage(0)
     }
 
+    // A sound image on disk, as the page's file check wants it.
+    function soundImagePath() {
+        return FileUrl.localPathFromUrl(Qt.resolvedUrl("data/update_Tarvell_22.08.01.img"))
+    }
+
     function resetStore() {
+        // A search is dropped while an update runs: end one a test left running.
+        if (MainStore.firmwareUpdateRunning)
+            AppActions.updateProgress(0, 100)
         AppActions.enumUsbDevicesQuery()
         AppActions.selectPage(0)
         AppActions.setImageFilePath("")
         MainStore.recoverFirmwareFailedMsgVisible = false
+        MainStore.updateFirmwareFailedMsgVisible = false
     }
 
-    // Lists and opens one supported device as discovery and the engine report it;
+    // Lists and opens one supported device as discovery and the engine report it,
+    // with its full serial text (serialText, "SERIAL-<id>" unless given);
     // returns its device id.
-    function addDevice(serialNumber) {
+    function addDevice(serialNumber, serialText) {
         AppActions.enumUsbDevicesReply("4F195300", 0)
         var id = MainStore.deviceCount - 1
         AppActions.createDeviceResult(id, "4F195300", "Vexon HD+", "22.07.12",
                                       serialNumber === undefined ? "SER" + id : serialNumber)
+        AppActions.deviceSerialText(id, serialText === undefined ? "SERIAL-" + id : serialText)
         return id
     }
 }

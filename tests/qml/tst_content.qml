@@ -137,6 +137,37 @@ Item {
             compare(spy.ofType("enumUsbDevicesQuery").length, 1)
         }
 
+        // From the update's request until 100 or -1 the button is greyed and a click
+        // starts no search; afterwards it works again.
+        function test_searchButtonDisabledWhileFirmwareUpdates_data() {
+            return [
+                { tag: "ends at 100", ending: 100 },
+                { tag: "ends at -1", ending: -1 },
+            ]
+        }
+
+        function test_searchButtonDisabledWhileFirmwareUpdates(data) {
+            stopBusyIndicatorWithRow()
+            var search = item("searchDeviceButton")
+            var idleTint = String(search.iconTint)
+            AppActions.updateFirmware(0, "/fw_Tarvell_.img")
+            compare(search.enabled, false)
+            compare(String(search.iconTint), String(search.colorDisabled))
+            verify(String(search.iconTint) !== idleTint)
+            spy.clear()
+            mouseClick(search)
+            compare(spy.ofType("enumUsbDevicesQuery").length, 0)
+            compare(item("busyIndicator").running, false)
+            compare(item("deviceListView").count, 1)
+
+            AppActions.updateProgress(0, data.ending)
+            compare(search.enabled, true)
+            mouseClick(search)
+            compare(spy.ofType("enumUsbDevicesQuery").length, 1)
+            compare(item("busyIndicator").running, true)
+            compare(item("deviceListView").count, 0)
+        }
+
         function test_emptiedListSelectsNothing() {
             scene.addDevice()
             tryCompare(item("deviceListView"), "currentIndex", 0)

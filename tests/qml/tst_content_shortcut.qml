@@ -97,8 +97,10 @@ TestCase {
     // The warning is made when first asked for, apart from the page it belongs to.
     function test_updateWarningUsesWindowFont() {
         scene.addDevice()
-        AppActions.setImageFilePath("C:/fw/update_Tarvell_22.08.01.img")
+        AppActions.setImageFilePath(scene.soundImagePath())
         var content = loader.contentOf(window)
+        // UPDATE waits for the page's check of the file.
+        tryCompare(scene.find(content, "updateButton"), "enabled", true)
         mouseClick(scene.find(content, "updateButton"))
         var popup = scene.find(content, "updateTipPopup")
         verify(popup)
@@ -109,7 +111,7 @@ TestCase {
             if (column.children[i].text !== undefined)
                 texts.push(column.children[i])
         }
-        compare(texts.length, 4)
+        compare(texts.length, 7)
         for (var k = 0; k < texts.length; ++k)
             compare(texts[k].font.family, window.fontFamily, texts[k].text)
         popup.close()

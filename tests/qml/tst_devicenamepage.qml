@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import "../../qml/actions"
 import "../../qml/stores"
 
 PagesFixture {
@@ -113,6 +114,20 @@ PagesFixture {
 
         function test_f5StartsADeviceSearch() {
             nameField.forceActiveFocus();
+            keyClick(Qt.Key_F5);
+            compare(fixture.sentTypes(), ["enumUsbDevicesQuery"]);
+        }
+
+        // A search during a firmware update would close the device being written.
+        function test_f5DroppedWhileFirmwareUpdates() {
+            AppActions.updateFirmware(0, "/fw_Tarvell_.img");
+            fixture.spy.clear();
+            nameField.forceActiveFocus();
+            keyClick(Qt.Key_F5);
+            compare(fixture.sentTypes(), []);
+            compare(MainStore.deviceNameModel.count, 2);
+            AppActions.updateProgress(0, 100);
+            fixture.spy.clear();
             keyClick(Qt.Key_F5);
             compare(fixture.sentTypes(), ["enumUsbDevicesQuery"]);
         }

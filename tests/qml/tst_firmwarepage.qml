@@ -57,6 +57,9 @@ Item {
             var message = scene.find(page, "firmwareFailedMsg")
             if (message)
                 message.close()
+            var warning = scene.find(page, "updateTipPopup")
+            if (warning)
+                warning.close()
             var dialog = scene.find(page, "imgFileDialog")
             if (dialog)
                 dialog.close()
@@ -76,9 +79,23 @@ Item {
             return dialog
         }
 
+        // Chooses the file as the dialog does and waits for the page's check of it.
         function chooseFile(path) {
             AppActions.setImageFilePath(path)
             compare(item("imgFileTextField").text, path)
+            tryCompare(item("firmwareFileCheck"), "checking", false)
+        }
+
+        function failureReason() {
+            var message = item("firmwareFailedMsg")
+            compare(message.visible, true)
+            compare(message.text, "Update Firmware Failed.")
+            compare(message.icon, StandardIcon.Warning)
+            return message.informativeText
+        }
+
+        function warningLine(name) {
+            return scene.find(item("updateTipPopup"), name)
         }
 
         function openWarning() {
@@ -98,6 +115,8 @@ Item {
         function test_updateWithoutFileDoesNothing() {
             scene.addDevice()
             spy.clear()
+            compare(item("updateButton").enabled, false)
+            compare(String(item("updateButton").colorText), "#808080")
             mouseClick(item("updateButton"))
             // The warning is made when first asked for; it may not exist at all.
             var popup = scene.find(page, "updateTipPopup")
@@ -118,9 +137,19 @@ Item {
             var id = scene.addDevice()
             scene.addDevice()
             chooseFile(data.path)
-            spy.clear()
-            openWarning()
-            confirmWarning()
+            compare(shown("firmwareFailedMsg"), !data.starts)
+            if (data.starts) {
+                spy.clear()
+                openWarning()
+                confirmWarning()
+            } else {
+                compare(failureReason(), "The file format is invalid.")
+                item("firmwareFailedMsg").close()
+                spy.clear()
+                mouseClick(item("updateButton"))
+                var popup = scene.find(page, "updateTipPopup")
+                verify(!popup || !popup.visible)
+            }
             var updates = spy.ofType("updateFirmware")
             compare(updates.length, data.starts ? 1 : 0)
             if (data.starts) {
@@ -133,39 +162,182 @@ Item {
             compare(item("updateButton").enabled, !data.starts)
         }
 
-        // A malformed image is refused in both modes with the file format message,
-        // before anything reaches the engine.
-        function test_malformedImageIsRefused_data() {
+        // A file the check refuses is refused in both modes as soon as it is chosen,
+        // with the check's reason; UPDATE then only repeats the refusal.
+        function test_badFileIsRefusedWhenChosen_data() {
             return [
-                { tag: "update", recovery: false },
-                { tag: "recovery", recovery: true },
+                { tag: "malformed image", file: "malformed_Tarvell_.img", recovery: false },
+                { tag: "malformed image, recovery", file: "malformed_Tarvell_.img", recovery: true },
+                { tag: "missing file", file: "missing_Tarvell_.img", recovery: false },
             ]
         }
 
-        function test_malformedImageIsRefused(data) {
+        function test_badFileIsRefusedWhenChosen(data) {
             scene.addDevice()
             MainStore.recoveryMode = data.recovery
-            chooseFile(fixture("malformed_Tarvell_.img"))
             spy.clear()
-            openWarning()
-            confirmWarning()
+            chooseFile(fixture(data.file))
+            var check = item("firmwareFileCheck")
+            compare(check.ok, false)
+            verify(check.problem.length > 0)
+            compare(failureReason(), check.problem)
+            item("firmwareFailedMsg").close()
+            tryCompare(item("firmwareFailedMsg"), "visible", false)
+            mouseClick(item("updateButton"))
+            compare(failureReason(), check.problem)
+            var popup = scene.find(page, "updateTipPopup")
+            verify(!popup || !popup.visible)
             compare(firmwareActions(), [])
-            compare(item("firmwareFailedMsg").visible, true)
             compare(item("recoverBusyIndicator").running, false)
             compare(item("updateProgressBar").visible, false)
         }
 
+        function test_soundFileIsNotRefused() {
+            scene.addDevice()
+            chooseFile(vendorImage)
+            compare(item("firmwareFileCheck").ok, true)
+            compare(shown("firmwareFailedMsg"), false)
+            compare(item("updateButton").enabled, true)
+        }
+
+        // A check still running when another file is chosen answers for a file that
+        // no longer counts.
+        function test_onlyTheLastChosenFileCounts() {
+            scene.addDevice()
+            AppActions.setImageFilePath(fixture("malformed_Tarvell_.img"))
+            chooseFile(vendorImage)
+            var check = item("firmwareFileCheck")
+            compare(check.ok, true)
+            compare(check.path, vendorImage)
+            compare(shown("firmwareFailedMsg"), false)
+            compare(item("updateButton").enabled, true)
+        }
+
         function test_failureMessageTexts() {
             compare(shown("firmwareFailedMsg"), false)
-            chooseFile("C:/fw/update.img")
+            chooseFile(fixture("update.img"))
+            compare(failureReason(), "The file format is invalid.")
+            compare(item("firmwareFailedMsg").standardButtons, StandardButton.Ok)
+        }
+
+        // Stamping an empty serial text would erase the device's serial number.
+        function test_emptySerialIsRefused() {
+            scene.addDevice("SER0", "")
+            chooseFile(vendorImage)
+            spy.clear()
+            mouseClick(item("updateButton"))
+            compare(failureReason(), "The device's serial number could not be read.")
+            var popup = scene.find(page, "updateTipPopup")
+            verify(!popup || !popup.visible)
+            compare(firmwareActions(), [])
+        }
+
+        function test_warningNamesDeviceAndFile() {
+            scene.addDevice()
+            scene.addDevice("ABC123", "ABC123DEF4567")
+            AppActions.selectDevice(1)
+            chooseFile(vendorImage)
+            openWarning()
+            compare(warningLine("warningDeviceLine").text, "- Device: Vexon HD+ (22.07.12) [ABC123]")
+            compare(warningLine("warningFileLine").text, "- File: update_Tarvell_22.08.01.img")
+            compare(warningLine("warningConnectedLine").text,
+                    "- Keep the device connected and powered until the update is done.")
+            compare(warningLine("warningUncheckedLine").visible, false)
+            verify(scene.find(item("updateTipPopup"), "cancelButton").activeFocus)
+        }
+
+        function test_bitFileWarningSaysItCannotBeChecked() {
+            scene.addDevice()
+            var path = fixture("fw_Tarvell_.bit")
+            chooseFile(path)
+            compare(item("firmwareFileCheck").contentChecked, false)
+            compare(shown("firmwareFailedMsg"), false)
+            openWarning()
+            compare(warningLine("warningFileLine").text, "- File: fw_Tarvell_.bit")
+            var unchecked = warningLine("warningUncheckedLine")
+            compare(unchecked.visible, true)
+            compare(unchecked.text, "This kind of file cannot be checked.")
+            spy.clear()
+            confirmWarning()
+            compare(spy.ofType("updateFirmware").map(m => m.path), [path])
+        }
+
+        // The update goes only to the device the warning named: when the devices
+        // change under the open warning, OK sends nothing and says why.
+        function test_deviceChangedUnderTheWarning_data() {
+            return [
+                { tag: "other device in the row", change: () => {
+                    AppActions.enumUsbDevicesQuery()
+                    scene.addDevice("XYZ999", "XYZ999ABC0000")
+                } },
+                { tag: "no device left", change: () => AppActions.enumUsbDevicesQuery() },
+            ]
+        }
+
+        function test_deviceChangedUnderTheWarning(data) {
+            scene.addDevice("ABC123", "ABC123DEF4567")
+            chooseFile(vendorImage)
+            openWarning()
+            data.change()
+            spy.clear()
+            confirmWarning()
+            compare(firmwareActions(), [])
+            verify(failureReason().length > 0)
+            compare(item("updateProgressBar").visible, false)
+        }
+
+        // The engine refuses too (for example an empty serial text) with -1: outside
+        // recovery that is an update failure, not a recovery one.
+        function test_updateFailureIsNotARecoveryFailure() {
+            var id = scene.addDevice()
+            chooseFile(vendorImage)
             openWarning()
             confirmWarning()
-            var message = item("firmwareFailedMsg")
-            compare(message.visible, true)
-            compare(message.text, "Update Firmware Failed.")
-            compare(message.informativeText, "The file format is invalid.")
-            compare(message.icon, StandardIcon.Information)
-            compare(message.standardButtons, StandardButton.Ok)
+            AppActions.updateProgress(id, -1)
+            verify(failureReason().length > 0)
+            compare(shown("recoverFirmwareFailedMsg"), false)
+            item("firmwareFailedMsg").close()
+            tryCompare(MainStore, "updateFirmwareFailedMsgVisible", false)
+        }
+
+        // A reading that stays put is a warning only: the guards stay until the end.
+        function test_stallWarning() {
+            page.stallWarningInterval = 150
+            var id = scene.addDevice()
+            chooseFile(vendorImage)
+            openWarning()
+            confirmWarning()
+            var tip = item("updateTipText")
+            var running = "Please do NOT power off and remove USB Cable during firmware update."
+            var stalled = "No progress for a minute. The device must stay connected."
+            AppActions.updateProgress(id, 10)
+            compare(tip.text, running)
+            tryCompare(tip, "text", stalled, 2000)
+            verify(tip.contentWidth <= item("updateTipRect").width)
+            compare(MainStore.firmwareUpdateRunning, true)
+            compare(String(item("updateTipRect").color), "#ff0000")
+            AppActions.updateProgress(id, 10)
+            compare(tip.text, stalled)
+            AppActions.updateProgress(id, 20)
+            compare(tip.text, running)
+            tryCompare(tip, "text", stalled, 2000)
+            AppActions.updateProgress(id, 100)
+            compare(tip.text, "Done. Scan for device changes.")
+            compare(MainStore.firmwareUpdateRunning, false)
+            wait(300)
+            compare(tip.text, "Done. Scan for device changes.")
+        }
+
+        function test_stallNeedsTheWholeInterval() {
+            page.stallWarningInterval = 60000
+            var id = scene.addDevice()
+            chooseFile(vendorImage)
+            openWarning()
+            confirmWarning()
+            AppActions.updateProgress(id, 10)
+            compare(item("stallTimer").interval, 60000)
+            compare(item("stallTimer").running, true)
+            compare(page.progressStalled, false)
         }
 
         // The plain texts under an item, leaving out those inside controls (buttons).
@@ -184,20 +356,27 @@ Item {
 
         function test_warningLines() {
             scene.addDevice()
-            chooseFile("C:/fw/update_Tarvell_22.08.01.img")
+            chooseFile(vendorImage)
             openWarning()
             var popup = item("updateTipPopup")
-            var lines = textsIn(popup.contentItem)
+            var lines = textsIn(popup.contentItem).filter(line => line.visible)
             compare(lines.map(line => line.text), [
                 "- Please do NOT use the grabber as a video source during firmware update.",
-                "- Please CHECK if firmware file is correct before firmware update."])
+                "- Please CHECK if firmware file is correct before firmware update.",
+                "- Device: Vexon HD+ (22.07.12) [SER0]",
+                "- File: update_Tarvell_22.08.01.img",
+                "- Keep the device connected and powered until the update is done."])
+            // The first two lines keep their place; the lines naming the device and
+            // the file follow them, 24 high each.
+            var tops = [20, 50, 80, 104, 128]
             for (var i = 0; i < lines.length; ++i) {
                 compare(String(lines[i].color), "#ff0000")
                 compare(lines[i].font.pixelSize, 14)
-                compare(lines[i].height, 30)
+                compare(lines[i].height, i < 2 ? 30 : 24)
                 compare(lines[i].verticalAlignment, Text.AlignVCenter)
                 compare(lines[i].mapToItem(popup.contentItem, 0, 0).x, 10)
-                compare(lines[i].mapToItem(popup.contentItem, 0, 0).y, 20 + 30 * i)
+                compare(lines[i].mapToItem(popup.contentItem, 0, 0).y, tops[i])
+                verify(lines[i].contentWidth <= lines[i].width, lines[i].text + " fits")
             }
             keyClick(Qt.Key_Escape)
             tryCompare(popup, "visible", false)
@@ -275,7 +454,8 @@ Item {
             var update = item("updateButton")
             compare(update.enabled, false)
             compare(String(update.colorText), "#808080")
-            compare(shown("recoverFirmwareFailedMsg"), data.progress === -1)
+            compare(shown("firmwareFailedMsg"), data.progress === -1)
+            compare(shown("recoverFirmwareFailedMsg"), false)
         }
 
         function test_newFileResetsShownProgress() {
@@ -358,8 +538,8 @@ Item {
             verify(dialog.addSelection(file))
             dialog.accepted()
             dialog.rejected()
-            compare(spy.ofType("setImageFilePath").map(m => m.path),
-                    [FileUrl.localPathFromUrl(file), ""])
+            compare(spy.ofType("setImageFilePath").map(m => m.path), [FileUrl.localPathFromUrl(file)])
+            compare(MainStore.imageFilePath, FileUrl.localPathFromUrl(file))
             verify(FileUrl.localPathFromUrl(file).endsWith("/tests/qml/tst_firmwarepage.qml"))
         }
 

@@ -31,7 +31,9 @@ TestCase {
         scene.showEveryPage()
         page = scene.find(content, "firmwarePage")
         scene.addDevice()
-        AppActions.setImageFilePath("C:/fw/update_Tarvell_22.08.01.img")
+        AppActions.setImageFilePath(scene.soundImagePath())
+        // UPDATE waits for the page's check of the file.
+        tryCompare(scene.find(page, "updateButton"), "enabled", true)
     }
 
     function cleanupTestCase() {
@@ -120,9 +122,10 @@ TestCase {
 
     function test_warningPopup_data() {
         return [
-            { tag: "popup", name: "updateTipPopup", x: 0, y: 0, width: 530, height: 160 },
-            { tag: "Cancel", name: "cancelButton", x: 330, y: 100, width: 80, height: 28 },
-            { tag: "OK", name: "okButton", x: 420, y: 100, width: 80, height: 28 },
+            // 30 taller than before: it now names the device and the file.
+            { tag: "popup", name: "updateTipPopup", x: 0, y: 0, width: 530, height: 190 },
+            { tag: "Cancel", name: "cancelButton", x: 330, y: 156, width: 80, height: 28 },
+            { tag: "OK", name: "okButton", x: 420, y: 156, width: 80, height: 28 },
         ]
     }
 

@@ -15,7 +15,12 @@ TestCase {
     readonly property int selectedVolume: MainStore.selectedDevice ? MainStore.selectedDevice.volume : -1
 
     function init() {
+        // A search is dropped while an update runs: end one a test left running.
+        if (MainStore.firmwareUpdateRunning)
+            AppActions.updateProgress(0, 100);
+        MainStore.recoveryMode = false;
         MainStore.recoverFirmwareFailedMsgVisible = false;
+        MainStore.updateFirmwareFailedMsgVisible = false;
         AppActions.selectPage(0);
         AppActions.setImageFilePath("");
         AppActions.volumeSliderPressedChanged(0);
@@ -313,6 +318,79 @@ TestCase {
         compare(MainStore.recoverFirmwareFailedMsgVisible, data.failed);
     }
 
+    // From the request until the reading is 100 or -1 no search may run: it would
+    // close the device being written. Afterwards searches work again.
+    function test_searchDroppedWhileFirmwareRuns_data() {
+        const endings = [100, -1];
+        const rows = [];
+        for (const ending of endings) {
+            rows.push({ tag: "update, ends " + ending, recovery: false, ending: ending });
+            rows.push({ tag: "recovery, ends " + ending, recovery: true, ending: ending });
+        }
+        return rows;
+    }
+
+    function test_searchDroppedWhileFirmwareRuns(data) {
+        listDevices(["4F195300", "4F195301"]);
+        compare(MainStore.firmwareUpdateRunning, false);
+        if (data.recovery)
+            AppActions.recoverFirmware("/fw.img");
+        else
+            AppActions.updateFirmware(1, "/fw_Tarvell_.img");
+        compare(MainStore.firmwareUpdateRunning, true);
+        AppActions.updateProgress(1, 40);
+        spy.clear();
+
+        AppActions.enumUsbDevicesQuery();
+        compare(MainStore.deviceNameModel.count, 2);
+        compare(MainStore.selectDeviceId, 0);
+        compare(MainStore.updateProgressValue, 40);
+        compare(MainStore.requestDeviceSearch(), false);
+        compare(spy.ofType("enumUsbDevicesQuery").length, 1);
+        compare(MainStore.deviceNameModel.count, 2);
+
+        AppActions.updateProgress(1, data.ending);
+        compare(MainStore.firmwareUpdateRunning, false);
+        spy.clear();
+        compare(MainStore.requestDeviceSearch(), true);
+        compare(spy.types(), ["enumUsbDevicesQuery"]);
+        compare(MainStore.deviceNameModel.count, 0);
+    }
+
+    function test_updatingDeviceIsNamedByItsRow() {
+        listDevices(["4F195300", "4F195301"]);
+        AppActions.updateFirmware(1, "/fw_Tarvell_.img");
+        compare(MainStore.updatingDeviceName, "Vexon HD+ (22.07.12) [SN1]");
+        AppActions.updateProgress(1, 100);
+        AppActions.recoverFirmware("/fw.img");
+        compare(MainStore.updatingDeviceName, "");
+    }
+
+    // A -1 tells an update's failure apart from a recovery's; one with no job
+    // running keeps the recovery message.
+    function test_failureMessageFollowsTheJob_data() {
+        return [
+            { tag: "update", start: () => AppActions.updateFirmware(0, "/fw_Tarvell_.img"),
+              update: true, recover: false },
+            { tag: "recovery", start: () => AppActions.recoverFirmware("/fw.img"), update: false,
+              recover: true },
+            { tag: "nothing running", start: () => {}, update: false, recover: true },
+            { tag: "update already done", start: () => {
+                AppActions.updateFirmware(0, "/fw_Tarvell_.img");
+                AppActions.updateProgress(0, 100);
+            }, update: false, recover: true },
+        ];
+    }
+
+    function test_failureMessageFollowsTheJob(data) {
+        listDevices(["4F195300"]);
+        data.start();
+        AppActions.updateProgress(0, -1);
+        compare(MainStore.updateFirmwareFailedMsgVisible, data.update);
+        compare(MainStore.recoverFirmwareFailedMsgVisible, data.recover);
+        compare(MainStore.firmwareUpdateRunning, false);
+    }
+
     function test_newImagePathResetsProgress() {
         AppActions.updateProgress(0, 40);
         AppActions.setImageFilePath("/home/user/fw.img");
@@ -327,6 +405,8 @@ TestCase {
         AppActions.setImageFilePath("/fw.img");
         AppActions.updateFirmware(1, "/fw.img");
         AppActions.updateProgress(1, 60);
+        // Ended: a search during an update is dropped.
+        AppActions.updateProgress(1, -1);
         AppActions.setDeviceName(1, "Studio");
         AppActions.volumeSliderPressedChanged(70);
         MainStore.recoveryMode = true;
@@ -432,6 +512,7 @@ TestCase {
     // later search leaves the first one selected.
     function test_searchForgetsTheRecoveredId() {
         AppActions.recoverFirmware("/fw.img");
+        AppActions.updateProgress(0, -1);
         AppActions.enumUsbDevicesQuery();
         listDevices(["4F195300", "4F195301"]);
         compare(rowIds(), [0, 1]);

@@ -4,7 +4,7 @@ import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 
 // Icon button whose icon is tinted by its state: pressed darkens, hover lightens,
-// an inactive window fades it.
+// an inactive window fades it, a disabled button greys it.
 Button {
     id: control
 
@@ -13,6 +13,7 @@ Button {
     property color colorHoverd: "#46F0F0F0"
     property color colorPressed: "#302e2e2e"
     property color colorInactive: "#30FFFFFF"
+    property color colorDisabled: "#a0bfbfbf"
     property color bgcolor: "transparent"
     property color bgcolorHoverd: "transparent"
     property color bgcolorPressed: "transparent"
@@ -20,7 +21,8 @@ Button {
     property bool active: changeColor ? Window.active : true
     property bool visibleUnderLine: false
 
-    readonly property color iconTint: pressed ? colorPressed
+    readonly property color iconTint: !enabled ? colorDisabled
+                                              : pressed ? colorPressed
                                               : hovered ? colorHoverd
                                                         : active ? color : colorInactive
 
