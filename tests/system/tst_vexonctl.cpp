@@ -225,6 +225,7 @@ private slots:
     void aClosedOutputIsReportedAfterTheUpdate();
     void devicesAreLeftAloneDuringAnUpdate();
     void changingRunsWaitForReadingRunsThatShareTheLock();
+    void theLockFileIsOpenToAllUsers();
     void anUnusableLockFileIsRefused_data();
     void anUnusableLockFileIsRefused();
     void nothingIsDoneWhileTheWindowRuns();
@@ -1048,6 +1049,20 @@ void VexonctlTest::changingRunsWaitForReadingRunsThatShareTheLock()
     QVERIFY(waiting->waitForFinished(RunningProgram::startTimeoutMs));
     QCOMPARE(waiting->exitCode(), 0);
     QCOMPARE(sandbox.writes(), QStringList{"0 251,36"});
+}
+
+void VexonctlTest::theLockFileIsOpenToAllUsers()
+{
+    CtlSandbox sandbox;
+    // Whatever the creator's umask, every user's vexonctl can open the lock.
+    const mode_t previous = ::umask(077);
+    const FinishedProgram result = sandbox.ctl({QStringLiteral("list")});
+    ::umask(previous);
+    QCOMPARE(result.exitCode, 0);
+    struct stat status = {};
+    QCOMPARE(::lstat(QFile::encodeName(sandbox.deviceLockPath()).constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(status.st_mode & 0777, mode_t(0666));
 }
 
 void VexonctlTest::anUnusableLockFileIsRefused_data()
