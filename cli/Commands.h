@@ -6,12 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+// What a command does when another vexonctl holds the devices: wait for it, or
+// (--no-wait) end at once.
+enum class WhenBusy { Wait, Refuse };
+
 struct CommandLine
 {
     QStringList words; // the command's words, the command name(s) first
     bool json = false;
     bool yes = false;
     bool force = false;
+    bool allowUnchecked = false; // send a firmware file whose content cannot be checked
+    WhenBusy whenBusy = WhenBusy::Wait;
     QString fromFile;
 };
 

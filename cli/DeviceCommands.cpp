@@ -8,7 +8,7 @@
 
 ExitCode listDevices(const CommandLine &command)
 {
-    Session session;
+    Session session(command.whenBusy);
     if (const ExitCode refused = session.open(Session::Access::ReadOnly))
         return refused;
 
@@ -36,7 +36,7 @@ ExitCode listDevices(const CommandLine &command)
 
 ExitCode showDevice(const CommandLine &command)
 {
-    Session session;
+    Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
     if (const ExitCode refused =
             session.openFor(Session::Access::ReadOnly, command.words.at(1), device))

@@ -66,7 +66,7 @@ ExitCode checkEdid(const CommandLine &command)
 
 ExitCode saveEdid(const CommandLine &command)
 {
-    Session session;
+    Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
     if (const ExitCode refused =
             session.openFor(Session::Access::ReadOnly, command.words.at(2), device))

@@ -1,11 +1,13 @@
 // firmware check, firmware update and recover: the window's pre-flight first,
-// then the window's update or recovery, followed to its end.
+// then the window's update or recovery, followed to its end with the signals
+// that would end the program held off.
 #include "CliActions.h"
 #include "Commands.h"
 #include "DeviceReport.h"
 #include "FirmwareFileName.h"
 #include "FirmwareImage.h"
 #include "Output.h"
+#include "ProgrammingGuard.h"
 #include "ProgressFollower.h"
 #include "Session.h"
 #include "Terminal.h"
@@ -24,6 +26,24 @@ QString checksumText(quint32 checksum)
     return QStringLiteral("0x%1").arg(checksum, 8, 16, QLatin1Char('0'));
 }
 
+QString kindText(FirmwareKind kind)
+{
+    switch (kind) {
+    case FirmwareKind::Image:
+        return QStringLiteral("img");
+    case FirmwareKind::IntelHex:
+        return QStringLiteral("hex");
+    case FirmwareKind::Bitstream:
+        return QStringLiteral("bit");
+    case FirmwareKind::NotFirmware:
+        break;
+    }
+    return QString();
+}
+
+const QString uncheckedSentence =
+    QStringLiteral("The content of a \"bit\" file (an FPGA bitstream) cannot be checked.");
+
 QJsonObject checkObject(const QString &path, const FirmwareImageCheck &check)
 {
     QJsonObject object{{QStringLiteral("file"), path}, {QStringLiteral("ok"), check.ok}};
@@ -31,8 +51,10 @@ QJsonObject checkObject(const QString &path, const FirmwareImageCheck &check)
         object.insert(QStringLiteral("problem"), check.problem);
         return object;
     }
-    object.insert(QStringLiteral("image"), isStampedImageFile(path));
-    if (!isStampedImageFile(path))
+    object.insert(QStringLiteral("kind"), kindText(check.kind));
+    object.insert(QStringLiteral("contentChecked"), check.contentChecked);
+    object.insert(QStringLiteral("image"), check.kind == FirmwareKind::Image);
+    if (check.kind != FirmwareKind::Image)
         return object;
     object.insert(QStringLiteral("sections"), check.sections);
     object.insert(QStringLiteral("serialDescriptor"), check.serialDescriptor >= 0);
@@ -44,9 +66,18 @@ QJsonObject checkObject(const QString &path, const FirmwareImageCheck &check)
 
 QStringList checkLines(const QString &path, const FirmwareImageCheck &check)
 {
-    if (!isStampedImageFile(path))
-        return {
-            QStringLiteral("%1: not an \"img\" boot image; it is handed over as it is.").arg(path)};
+    switch (check.kind) {
+    case FirmwareKind::Bitstream:
+        return {QStringLiteral("%1: a \"bit\" file. %2").arg(path, uncheckedSentence)};
+    case FirmwareKind::IntelHex:
+        return {QStringLiteral("%1: an Intel HEX (\"hex\") file").arg(path)};
+    case FirmwareKind::NotFirmware:
+        return {QStringLiteral("%1: not a firmware file the program knows; it is handed over "
+                               "as it is.")
+                    .arg(path)};
+    case FirmwareKind::Image:
+        break;
+    }
     return {QStringLiteral("%1: a sound boot image").arg(path),
             QStringLiteral("  Sections:          %1").arg(check.sections),
             QStringLiteral("  Serial descriptor: %1")
@@ -56,14 +87,18 @@ QStringList checkLines(const QString &path, const FirmwareImageCheck &check)
             QStringLiteral("  Checksum:          %1").arg(checksumText(check.checksum))};
 }
 
-// The pre-flight every command runs before a device sees the file.
-bool passesPreflight(const QString &path)
+// The pre-flight every command runs before a device sees the file. A file whose
+// content cannot be checked goes only where the user said so.
+bool passesPreflight(const QString &path, bool allowUnchecked)
 {
     const FirmwareImageCheck check = checkFirmwareFile(path);
     if (!check.ok)
         output::error(
             QStringLiteral("The firmware file %1 is refused: %2").arg(path, check.problem));
-    return check.ok;
+    else if (!check.contentChecked && !allowUnchecked)
+        output::error(uncheckedSentence +
+                      QStringLiteral(" Give --allow-unchecked to send it anyway."));
+    return check.ok && (check.contentChecked || allowUnchecked);
 }
 
 // A person confirms on a terminal; a script says --yes.
@@ -108,7 +143,7 @@ ExitCode checkFirmware(const CommandLine &command)
 ExitCode updateFirmware(const CommandLine &command)
 {
     const QString path = QFileInfo(command.words.at(3)).absoluteFilePath();
-    if (!passesPreflight(path))
+    if (!passesPreflight(path, command.allowUnchecked))
         return BadUsage;
     if (!isVendorFirmwarePath(path)) {
         output::error(QStringLiteral("The window updates only from files whose path contains "
@@ -117,11 +152,16 @@ ExitCode updateFirmware(const CommandLine &command)
         return BadUsage;
     }
 
-    Session session;
+    Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
     if (const ExitCode refused =
             session.openFor(Session::Access::Changes, command.words.at(2), device))
         return refused;
+    // Flashed without it, the device would lose its serial number for good.
+    if (device->serialText.isEmpty()) {
+        output::error(QStringLiteral("The device's serial number could not be read."));
+        return DeviceFailed;
+    }
     const QString question = QStringLiteral("Update the firmware of device %1, %2, with %3?")
                                  .arg(device->number)
                                  .arg(report::listName(*device), path);
@@ -131,6 +171,7 @@ ExitCode updateFirmware(const CommandLine &command)
     const int id = device->number;
     ProgressFollower follower(session.actions(), displayFor(command),
                               [id](int readingId, int) { return readingId == id; });
+    const ProgrammingGuard guard;
     emit session.actions().updateFirmware(id, path);
     const ExitCode result = follower.follow();
     if (result == Done && !command.json)
@@ -143,12 +184,18 @@ ExitCode updateFirmware(const CommandLine &command)
 ExitCode recoverFirmware(const CommandLine &command)
 {
     const QString path = QFileInfo(command.words.at(1)).absoluteFilePath();
-    if (!passesPreflight(path))
+    if (firmwareKindOf(path) != FirmwareKind::Image) {
+        output::error(QStringLiteral("A recovery takes only an \"img\" boot image, since the "
+                                     "boot loader runs nothing else; %1 is not one.")
+                          .arg(path));
+        return BadUsage;
+    }
+    if (!passesPreflight(path, false))
         return BadUsage;
 
     // No search: the registry stays empty, so the device that comes back is
     // opened as device 0, the id the engine also reports a failure with.
-    Session session;
+    Session session(command.whenBusy);
     if (const ExitCode refused = session.open(Session::Access::Changes, Session::Discovery::None))
         return refused;
     if (const ExitCode declined = confirm(
@@ -160,6 +207,7 @@ ExitCode recoverFirmware(const CommandLine &command)
     bool reopened = false;
     QObject::connect(&session.actions(), &CliActions::createDeviceResult,
                      [&reopened] { reopened = true; });
+    const ProgrammingGuard guard;
     emit session.actions().recoverFirmware(path);
     // The engine carries out the whole recovery in one go. When it has finished
     // without opening a device or reporting a failure, its tools were missing.

@@ -2,14 +2,28 @@
 
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
+QString standardOutputFailure;
+
+// A failed write to standard output is remembered rather than ended on: during
+// a firmware update the program must carry on, and it is reported at the end.
 void write(FILE *stream, const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool toOutput = stream == stdout;
+    if (toOutput && !standardOutputFailure.isEmpty())
+        return;
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
+        std::fflush(stream) == 0;
+    if (!written && toOutput)
+        standardOutputFailure = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                           : QStringLiteral("the write failed");
 }
 
 } // namespace
@@ -19,6 +33,11 @@ namespace output {
 void line(const QString &text)
 {
     write(stdout, text.toUtf8() + '\n');
+}
+
+void partialLine(const QString &text)
+{
+    write(stdout, text.toUtf8());
 }
 
 void error(const QString &sentence)
@@ -34,6 +53,11 @@ void document(const QJsonObject &object)
 void record(const QJsonObject &object)
 {
     write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+QString standardOutputProblem()
+{
+    return standardOutputFailure;
 }
 
 } // namespace output

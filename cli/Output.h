@@ -8,10 +8,16 @@
 namespace output {
 
 void line(const QString &text);
+// Text that stays on the current line, such as a progress bar redrawn in place.
+void partialLine(const QString &text);
 void error(const QString &sentence);
 // One JSON document, indented.
 void document(const QJsonObject &object);
 // One JSON object on one line, for a stream of readings.
 void record(const QJsonObject &object);
+
+// Why a write to standard output failed (it is not tried again after that);
+// empty while every write has succeeded.
+QString standardOutputProblem();
 
 } // namespace output

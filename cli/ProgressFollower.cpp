@@ -6,7 +6,6 @@
 
 #include <QJsonObject>
 
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -14,6 +13,7 @@ namespace {
 constexpr int doneReading = 100;
 constexpr int failedReading = -1;
 constexpr int barWidth = 40;
+constexpr int defaultStallWarningMs = 60000;
 
 bool hasEnded(int progress)
 {
@@ -27,25 +27,36 @@ ProgressFollower::ProgressFollower(CliActions &actions, Display display,
     : m_display(display), m_accepts(std::move(accepts))
 {
     connect(&actions, &CliActions::updateProgress, this, &ProgressFollower::onProgress);
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(stallWarningMs());
+    connect(&m_stallTimer, &QTimer::timeout, this, &ProgressFollower::warnOfStall);
+    m_stallTimer.start();
+}
+
+int ProgressFollower::stallWarningMs()
+{
+    bool given = false;
+    const int chosen = qEnvironmentVariableIntValue("VEXONCTL_STALL_WARNING_MS", &given);
+    return given && chosen > 0 ? chosen : defaultStallWarningMs;
 }
 
 ExitCode ProgressFollower::follow()
 {
-    m_sinceChange.start();
-    const auto ended = [this] { return m_seen && hasEnded(m_last); };
-    // Every new reading restarts the clock, so only a silent minute ends the wait.
-    waitUntil([&] { return ended() || m_sinceChange.elapsed() >= stallTimeoutMs; },
-              std::numeric_limits<int>::max());
-    if (m_display == Display::Bar && m_seen)
-        std::fputs("\n", stdout);
-    if (ended() && m_last == doneReading)
+    // Only the device ends the wait: a dead one leaves the user SIGKILL.
+    waitUntil([this] { return m_seen && hasEnded(m_last); }, std::numeric_limits<int>::max());
+    m_stallTimer.stop();
+    if (m_display == Display::Bar)
+        output::partialLine(QStringLiteral("\n"));
+    if (m_last == doneReading)
         return Done;
-    if (ended())
-        output::error(QStringLiteral("The device reported that the update failed."));
-    else
-        output::error(QStringLiteral("The update made no progress for %1 seconds.")
-                          .arg(stallTimeoutMs / 1000));
+    output::error(QStringLiteral("The device reported that the update failed."));
     return DeviceFailed;
+}
+
+void ProgressFollower::warnOfStall()
+{
+    output::error(QStringLiteral("The update has made no progress for a minute; it goes on, and "
+                                 "the device must stay connected until it is done."));
 }
 
 void ProgressFollower::onProgress(const QVariant &id, const QVariant &progress)
@@ -54,7 +65,7 @@ void ProgressFollower::onProgress(const QVariant &id, const QVariant &progress)
     if (!m_accepts(id.toInt(), reading) || (m_seen && hasEnded(m_last)))
         return;
     if (!m_seen || reading != m_last)
-        m_sinceChange.restart();
+        m_stallTimer.start();
     m_seen = true;
     m_last = reading;
     show(id.toInt(), reading);
@@ -68,11 +79,9 @@ void ProgressFollower::show(int id, int progress)
         break;
     case Display::Bar: {
         const int filled = qBound(0, progress, doneReading) * barWidth / doneReading;
-        const QByteArray bar = "\r[" + QByteArray(filled, '#') +
-                               QByteArray(barWidth - filled, ' ') + "] " +
-                               QByteArray::number(progress) + "%";
-        std::fputs(bar.constData(), stdout);
-        std::fflush(stdout);
+        output::partialLine(QStringLiteral("\r[") + QString(filled, QLatin1Char('#')) +
+                            QString(barWidth - filled, QLatin1Char(' ')) +
+                            QStringLiteral("] %1%").arg(progress));
         break;
     }
     case Display::None:

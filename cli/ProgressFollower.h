@@ -1,12 +1,13 @@
 // Follows the progress readings of one firmware update or recovery, shows them
-// and tells how it ended: at 100 (done), at -1 (failed), or when the reading has
-// not changed for a minute (stalled).
+// and tells how it ended: at 100 (done) or at -1 (failed). A reading that has
+// not changed for a minute is only a warning: a large flash erase can take that
+// long, and ending the program would cut the update short.
 #pragma once
 
 #include "ExitCode.h"
 
-#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -23,15 +24,18 @@ public:
     ProgressFollower(CliActions &actions, Display display,
                      std::function<bool(int id, int progress)> accepts);
 
-    // Waits for the end; Done at 100, DeviceFailed otherwise (the reason printed).
+    // Waits for the end, however long it takes; Done at 100, DeviceFailed at -1
+    // (the reason printed).
     ExitCode follow();
 
     bool hasReading() const { return m_seen; }
 
-    static constexpr int stallTimeoutMs = 60000;
+    // A minute, unless VEXONCTL_STALL_WARNING_MS gives another time.
+    static int stallWarningMs();
 
 private slots:
     void onProgress(const QVariant &id, const QVariant &progress);
+    void warnOfStall();
 
 private:
     void show(int id, int progress);
@@ -40,5 +44,6 @@ private:
     std::function<bool(int, int)> m_accepts;
     int m_last = 0;
     bool m_seen = false;
-    QElapsedTimer m_sinceChange;
+    // Restarted by every change of the reading.
+    QTimer m_stallTimer;
 };

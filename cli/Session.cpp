@@ -4,15 +4,7 @@
 #include "QcapEngine.h"
 #include "SingleInstanceApp.h"
 
-#include <QDir>
-
 namespace {
-
-// The lock that serialises changing runs; read-only runs never take it.
-QString changeLockPath()
-{
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("vexonctl-changes.lock"));
-}
 
 constexpr int closeTimeoutMs = 60000;
 
@@ -24,7 +16,7 @@ bool windowProgramRuns()
     return guard.anotherInstanceHoldsMarker();
 }
 
-Session::Session() = default;
+Session::Session(WhenBusy whenBusy) : m_whenBusy(whenBusy) {}
 
 Session::~Session()
 {
@@ -33,8 +25,8 @@ Session::~Session()
 
 ExitCode Session::open(Access access, Discovery discovery)
 {
-    if (access == Access::Changes && !lockChanges())
-        return DeviceFailed;
+    if (const ExitCode refused = lockDevices(access))
+        return refused;
     if (windowProgramRuns()) {
         output::error(QStringLiteral("The Vexon+ configuration tool is running; close its window "
                                      "first, so that only one program drives the devices."));
@@ -71,19 +63,33 @@ const DeviceRecord *Session::device(const QString &name)
     return found;
 }
 
-bool Session::lockChanges()
+ExitCode Session::lockDevices(Access access)
 {
-    m_changeLock = std::make_unique<QLockFile>(changeLockPath());
-    // A run may change devices for minutes (a firmware update); only a lock
-    // whose holder has died counts as stale.
-    m_changeLock->setStaleLockTime(0);
-    if (m_changeLock->tryLock(0))
-        return true;
-    output::error(QStringLiteral("Waiting for another vexonctl to finish changing devices."));
-    if (m_changeLock->lock())
-        return true;
-    output::error(QStringLiteral("The lock file %1 cannot be taken.").arg(changeLockPath()));
-    return false;
+    const DeviceLock::Mode mode =
+        access == Access::Changes ? DeviceLock::Mode::Exclusive : DeviceLock::Mode::Shared;
+    if (!m_deviceLock.open()) {
+        output::error(m_deviceLock.problem());
+        return DeviceFailed;
+    }
+    const DeviceLock::Attempt attempt = m_deviceLock.tryTake(mode);
+    if (attempt == DeviceLock::Attempt::Taken)
+        return Done;
+    if (attempt == DeviceLock::Attempt::Busy && m_whenBusy == WhenBusy::Refuse) {
+        output::error(QStringLiteral("Another vexonctl is using the devices, and --no-wait was "
+                                     "given; nothing was done."));
+        return DeviceFailed;
+    }
+    if (attempt == DeviceLock::Attempt::Busy) {
+        output::error(mode == DeviceLock::Mode::Shared
+                          ? QStringLiteral("Waiting for another vexonctl to finish changing "
+                                           "devices.")
+                          : QStringLiteral("Waiting for other vexonctl runs to finish with the "
+                                           "devices."));
+        if (m_deviceLock.take(mode))
+            return Done;
+    }
+    output::error(m_deviceLock.problem());
+    return DeviceFailed;
 }
 
 void Session::close()

@@ -1,14 +1,15 @@
 // One run of a command that drives devices: the engine wired to the command
 // line's action creator, the roster that keeps what it reports, and the two
-// guards that keep programs apart (no window running; one changing vexonctl
-// at a time).
+// guards that keep programs apart (no window running; the machine-wide device
+// lock, shared by reading runs and held alone by a changing one).
 #pragma once
 
 #include "CliActions.h"
+#include "Commands.h"
+#include "DeviceLock.h"
 #include "DeviceRoster.h"
 #include "ExitCode.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
@@ -20,12 +21,11 @@ class Session
 public:
     enum class Access { ReadOnly, Changes };
     enum class Discovery { Search, None };
-
-    Session();
+    explicit Session(WhenBusy whenBusy);
     ~Session();
 
-    // Takes the change lock (waiting for another changing vexonctl to finish),
-    // refuses with WindowRunning while the window program runs, then starts the
+    // Takes the device lock (waiting for the vexonctl holding it, unless told
+    // to refuse), refuses with WindowRunning while the window program runs, then starts the
     // engine and (unless told not to) searches for devices. Returns Done or the
     // code to end with; the reason has been printed.
     ExitCode open(Access access, Discovery discovery = Discovery::Search);
@@ -42,12 +42,13 @@ public:
 private:
     // The device named on the command line; prints why when there is none.
     const DeviceRecord *device(const QString &name);
-    bool lockChanges();
+    ExitCode lockDevices(Access access);
     // Closes every device the window's way (exitApp) and stops the engine.
     void close();
 
+    WhenBusy m_whenBusy;
+    DeviceLock m_deviceLock;
     CliActions m_actions;
-    std::unique_ptr<QLockFile> m_changeLock;
     std::unique_ptr<QcapEngine> m_engine;
     std::unique_ptr<DeviceRoster> m_roster;
 };

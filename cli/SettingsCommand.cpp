@@ -76,7 +76,7 @@ ExitCode setSettings(const CommandLine &command)
         return BadUsage;
     }
 
-    Session session;
+    Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
     if (const ExitCode refused =
             session.openFor(Session::Access::Changes, command.words.at(1), device))

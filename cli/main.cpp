@@ -22,7 +22,7 @@ void keepToOwnMessages(QtMsgType type, const QMessageLogContext &context, const 
     output::error(text);
 }
 
-enum Option { Json = 1, Yes = 2, Force = 4, From = 8 };
+enum Option { Json = 1, Yes = 2, Force = 4, From = 8, NoWait = 16, AllowUnchecked = 32 };
 
 struct CommandForm
 {
@@ -39,12 +39,14 @@ const QString usage = QStringLiteral(R"(Commands:
   set DEVICE --from SETTINGS.json [--force]  change settings
   edid save DEVICE FILE                      save the device's EDID (256 bytes)
   edid check FILE [--json]                   check an EDID file
-  firmware check FILE [--json]               check a firmware image
-  firmware update DEVICE FILE [--yes] [--json]
+  firmware check FILE [--json]               check a firmware file
+  firmware update DEVICE FILE [--yes] [--json] [--allow-unchecked]
                                              update a device's firmware
-  recover FILE [--yes] [--json]              bring back a device stuck in its
+  recover FILE.img [--yes] [--json]          bring back a device stuck in its
                                              boot loader and update it
 DEVICE is the number "list" prints or the device's full serial text.
+Commands that open devices wait while another vexonctl changes them (a
+  firmware update, for instance); with --no-wait they end with exit code 1.
 Settings: edid=auto|1920x1200|...|1280x720|PATH.bin, audio-input=LABEL|INDEX,
   volume=0..100, transfer-pipe=isochronous|bulk, name=TEXT, output=off|WxH@FPS.
 Exit codes: 0 done, 1 the device failed, is not there or did not finish,
@@ -54,14 +56,17 @@ Exit codes: 0 done, 1 the device failed, is not there or did not finish,
 QList<CommandForm> commandForms()
 {
     return {
-        {{QStringLiteral("list")}, 0, Json, listDevices},
-        {{QStringLiteral("show")}, 1, Json, showDevice},
-        {{QStringLiteral("set")}, -1, Force | From, setSettings},
-        {{QStringLiteral("edid"), QStringLiteral("save")}, 2, 0, saveEdid},
+        {{QStringLiteral("list")}, 0, Json | NoWait, listDevices},
+        {{QStringLiteral("show")}, 1, Json | NoWait, showDevice},
+        {{QStringLiteral("set")}, -1, Force | From | NoWait, setSettings},
+        {{QStringLiteral("edid"), QStringLiteral("save")}, 2, NoWait, saveEdid},
         {{QStringLiteral("edid"), QStringLiteral("check")}, 1, Json, checkEdid},
         {{QStringLiteral("firmware"), QStringLiteral("check")}, 1, Json, checkFirmware},
-        {{QStringLiteral("firmware"), QStringLiteral("update")}, 2, Yes | Json, updateFirmware},
-        {{QStringLiteral("recover")}, 1, Yes | Json, recoverFirmware},
+        {{QStringLiteral("firmware"), QStringLiteral("update")},
+         2,
+         Yes | Json | NoWait | AllowUnchecked,
+         updateFirmware},
+        {{QStringLiteral("recover")}, 1, Yes | Json | NoWait, recoverFirmware},
     };
 }
 
@@ -77,6 +82,17 @@ ExitCode badUsage(const QString &sentence)
 {
     output::error(sentence + QStringLiteral(" \"vexonctl --help\" lists the commands."));
     return BadUsage;
+}
+
+// A failed write to standard output, reported once the command has ended (a
+// firmware update is never cut short for it).
+ExitCode withOutputChecked(ExitCode code)
+{
+    const QString problem = output::standardOutputProblem();
+    if (problem.isEmpty())
+        return code;
+    output::error(QStringLiteral("Standard output could not be written: %1.").arg(problem));
+    return code == Done ? DeviceFailed : code;
 }
 
 } // namespace
@@ -105,7 +121,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption from(QStringLiteral("from"),
                                   QStringLiteral("Take the settings from a JSON file."),
                                   QStringLiteral("SETTINGS.json"));
-    parser.addOptions({json, yes, force, from});
+    const QCommandLineOption noWait(
+        QStringLiteral("no-wait"),
+        QStringLiteral("Do not wait for another vexonctl that uses the devices; end instead."));
+    const QCommandLineOption allowUnchecked(
+        QStringLiteral("allow-unchecked"),
+        QStringLiteral("Send a firmware file whose content cannot be checked (\"bit\")."));
+    parser.addOptions({json, yes, force, from, noWait, allowUnchecked});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See above."));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -125,8 +147,12 @@ int main(int argc, char *argv[])
     command.yes = parser.isSet(yes);
     command.force = parser.isSet(force);
     command.fromFile = parser.value(from);
+    command.allowUnchecked = parser.isSet(allowUnchecked);
+    command.whenBusy = parser.isSet(noWait) ? WhenBusy::Refuse : WhenBusy::Wait;
     const int given = (command.json ? Json : 0) | (command.yes ? Yes : 0) |
-                      (command.force ? Force : 0) | (parser.isSet(from) ? From : 0);
+                      (command.force ? Force : 0) | (parser.isSet(from) ? From : 0) |
+                      (parser.isSet(noWait) ? NoWait : 0) |
+                      (command.allowUnchecked ? AllowUnchecked : 0);
 
     for (const CommandForm &form : commandForms()) {
         if (!matches(form, command.words))
@@ -134,7 +160,7 @@ int main(int argc, char *argv[])
         if (given & ~form.options)
             return badUsage(QStringLiteral("An option was given that \"%1\" does not take.")
                                 .arg(form.words.join(QLatin1Char(' '))));
-        return form.run(command);
+        return withOutputChecked(form.run(command));
     }
     if (command.words.isEmpty())
         return badUsage(QStringLiteral("No command was given."));

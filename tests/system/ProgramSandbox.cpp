@@ -37,6 +37,7 @@ bool RunningProgram::isRunning() const
 ProgramSandbox::ProgramSandbox() : m_environment(QProcessEnvironment::systemEnvironment())
 {
     m_environment.insert(QStringLiteral("TMPDIR"), m_folder.path());
+    m_environment.insert(QStringLiteral("VEXON_DEVICE_LOCK"), deviceLockPath());
     // The tests close the window the way a window manager does, so the program
     // needs a real X connection rather than the offscreen platform.
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

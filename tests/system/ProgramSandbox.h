@@ -50,6 +50,9 @@ public:
     bool isValid() const { return m_folder.isValid(); }
     QString filePath(const QString &name) const { return m_folder.filePath(name); }
     void setEnvironment(const QString &name, const QString &value);
+    // The machine-wide device lock file, kept in the sandbox so that test runs
+    // never wait for each other (or for a vexonctl of the machine).
+    QString deviceLockPath() const { return filePath(QStringLiteral("devices.lock")); }
     // The simulated world file of the programs the sandbox starts.
     QString worldPath() const { return filePath(QStringLiteral("world.json")); }
     // Writes `json` there and has the programs use it; false when it cannot be written.

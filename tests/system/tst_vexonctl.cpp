@@ -14,6 +14,12 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString vexonctl = QStringLiteral(VEXONCTL_PROGRAM);
@@ -137,6 +143,46 @@ QJsonObject parseDocument(const FinishedProgram &result)
     return QJsonDocument::fromJson(result.standardOutput.toUtf8()).object();
 }
 
+// A device whose firmware update takes about two seconds (ten steps).
+QJsonObject slowlyUpdatedDevice()
+{
+    QJsonObject slow = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                              QStringLiteral("AAA1111111111"));
+    slow.insert(QStringLiteral("firmwareStepMs"), 200);
+    return slow;
+}
+
+// Starts `firmware update 0` with a sound image and waits for its first
+// progress reading, so that the device is being programmed.
+std::unique_ptr<QProcess> startUpdate(CtlSandbox &sandbox, QString &progressSeen)
+{
+    const QString path = sandbox.filePath(QStringLiteral("fw_Tarvell_2.img"));
+    writeFile(path, bootImage());
+    std::unique_ptr<QProcess> update =
+        sandbox.startCommand(vexonctl, {"firmware", "update", "0", path, "--yes", "--json"});
+    const bool reading = QTest::qWaitFor(
+        [&] {
+            progressSeen += QString::fromUtf8(update->readAllStandardOutput());
+            return progressSeen.contains(QLatin1String("\"progress\""));
+        },
+        RunningProgram::startTimeoutMs);
+    if (!reading)
+        qWarning() << "no progress reading:" << update->readAllStandardError();
+    return update;
+}
+
+// The journal's lines of one function, by their position in the journal.
+QList<int> journalPositions(const QString &journalPath, const QString &prefix)
+{
+    const QStringList lines = QString::fromLatin1(fileContent(journalPath)).split('\n');
+    QList<int> positions;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(prefix))
+            positions.append(i);
+    }
+    return positions;
+}
+
 } // namespace
 
 class VexonctlTest : public QObject
@@ -168,7 +214,20 @@ private slots:
     void firmwareUpdateRefusesWithoutTouchingTheDevice();
     void recoverBringsBackTheBootLoaderDeviceOnly();
     void recoverWithoutItsToolsEndsAtOnce();
-    void changingRunsWaitForTheLockReadingRunsDoNot();
+    void firmwareCheckTellsTheKind_data();
+    void firmwareCheckTellsTheKind();
+    void uncheckedFirmwareNeedsConsent_data();
+    void uncheckedFirmwareNeedsConsent();
+    void anUnreadSerialNumberIsNeverFlashed();
+    void signalsDuringProgrammingAreHeldOff_data();
+    void signalsDuringProgrammingAreHeldOff();
+    void aStallWarnsAndTheUpdateGoesOn();
+    void aClosedOutputIsReportedAfterTheUpdate();
+    void devicesAreLeftAloneDuringAnUpdate();
+    void changingRunsWaitForReadingRunsThatShareTheLock();
+    void theLockFileIsOpenToAllUsers();
+    void anUnusableLockFileIsRefused_data();
+    void anUnusableLockFileIsRefused();
     void nothingIsDoneWhileTheWindowRuns();
 };
 
@@ -747,12 +806,226 @@ void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
     QVERIFY(!touchesFirmware(sandbox.writes()));
 }
 
-void VexonctlTest::changingRunsWaitForTheLockReadingRunsDoNot()
+void VexonctlTest::firmwareCheckTellsTheKind_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("contentChecked");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("img") << "fw.IMG"
+                         << "img" << true << ": a sound boot image";
+    QTest::newRow("bit") << "fw.bit"
+                         << "bit" << false
+                         << ": a \"bit\" file. The content of a \"bit\" file (an FPGA "
+                            "bitstream) cannot be checked.";
+}
+
+void VexonctlTest::firmwareCheckTellsTheKind()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, kind);
+    QFETCH(bool, contentChecked);
+    QFETCH(QString, firstLine);
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(fileName);
+    writeFile(path, bootImage());
+
+    const FinishedProgram text = sandbox.ctl({"firmware", "check", path});
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(text.standardOutput.section('\n', 0, 0), path + firstLine);
+    const QJsonObject document = parseDocument(sandbox.ctl({"firmware", "check", path, "--json"}));
+    QCOMPARE(document.value(QStringLiteral("kind")).toString(), kind);
+    QCOMPARE(document.value(QStringLiteral("contentChecked")).toBool(!contentChecked),
+             contentChecked);
+}
+
+void VexonctlTest::uncheckedFirmwareNeedsConsent_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE stands for the file's path
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("sentence");
+    const QString unchecked = QStringLiteral("cannot be checked");
+    const QString onlyImages = QStringLiteral("takes only an \"img\" boot image");
+    QTest::newRow("bit without consent") << QStringList{"firmware", "update", "0", "FILE", "--yes"}
+                                         << "fw_Tarvell_.bit" << 2 << unchecked;
+    QTest::newRow("bit with consent")
+        << QStringList{"firmware", "update", "0", "FILE", "--yes", "--allow-unchecked"}
+        << "fw_Tarvell_.bit" << 0 << QString();
+    QTest::newRow("bit recovery") << QStringList{"recover", "FILE", "--yes"} << "fw_Tarvell_.bit"
+                                  << 2 << onlyImages;
+    QTest::newRow("hex recovery") << QStringList{"recover", "FILE", "--yes"} << "fw_Tarvell_.hex"
+                                  << 2 << onlyImages;
+}
+
+void VexonctlTest::uncheckedFirmwareNeedsConsent()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fileName);
+    QFETCH(int, exitCode);
+    QFETCH(QString, sentence);
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(fileName);
+    // Not plain text, as a bitstream is not.
+    writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720000000") +
+                        QByteArray(64, '\xff'));
+    arguments.replaceInStrings(QStringLiteral("FILE"), path);
+
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.standardError));
+    QCOMPARE(touchesFirmware(sandbox.writes()), exitCode == 0);
+    if (exitCode != 0) {
+        QCOMPARE(result.standardError.count('\n'), 1);
+        QVERIFY2(result.standardError.contains(sentence), qPrintable(result.standardError));
+    }
+}
+
+void VexonctlTest::anUnreadSerialNumberIsNeverFlashed()
+{
+    CtlSandbox sandbox(
+        {device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"), QString())});
+    const QString path = sandbox.filePath(QStringLiteral("fw_Tarvell_2.img"));
+    writeFile(path, bootImage());
+    const FinishedProgram result = sandbox.ctl({"firmware", "update", "0", path, "--yes"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.standardError.endsWith(
+                 QLatin1String("The device's serial number could not be read.\n")),
+             qPrintable(result.standardError));
+    QVERIFY(!touchesFirmware(sandbox.writes()));
+    QCOMPARE(fileContent(path), bootImage());
+}
+
+void VexonctlTest::signalsDuringProgrammingAreHeldOff_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGPIPE") << int(SIGPIPE);
+}
+
+void VexonctlTest::signalsDuringProgrammingAreHeldOff()
+{
+    QFETCH(int, signal);
+    CtlSandbox sandbox({slowlyUpdatedDevice()});
+    QString output;
+    const std::unique_ptr<QProcess> update = startUpdate(sandbox, output);
+    QVERIFY(output.contains(QLatin1String("\"progress\"")));
+    // Twice: the second is held off as well, without a second line.
+    QCOMPARE(::kill(pid_t(update->processId()), signal), 0);
+    QCOMPARE(::kill(pid_t(update->processId()), signal), 0);
+
+    QVERIFY(update->waitForFinished(RunningProgram::startTimeoutMs));
+    const QString errors = QString::fromUtf8(update->readAllStandardError());
+    QCOMPARE(update->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(update->exitCode() == 0, qPrintable(errors));
+    output += QString::fromUtf8(update->readAllStandardOutput());
+    QCOMPARE(progressReadings(output).last(), 100);
+    QCOMPARE(errors.count(QStringLiteral(
+                 "The device is being programmed; vexonctl will end when it is done.\n")),
+             1);
+    // The device was closed only after the update's last reading.
+    const QList<int> destroyed =
+        journalPositions(sandbox.journalPath(), QStringLiteral("QCAP_DESTROY"));
+    const QList<int> polled =
+        journalPositions(sandbox.journalPath(),
+                         QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY device=0 values=801"));
+    QVERIFY(!destroyed.isEmpty() && !polled.isEmpty());
+    QVERIFY(destroyed.first() > polled.last());
+}
+
+void VexonctlTest::aStallWarnsAndTheUpdateGoesOn()
+{
+    CtlSandbox sandbox({slowlyUpdatedDevice()});
+    // Shorter than a step of the update, so every step is a stall.
+    sandbox.setEnvironment(QStringLiteral("VEXONCTL_STALL_WARNING_MS"), QStringLiteral("50"));
+    const QString path = sandbox.filePath(QStringLiteral("fw_Tarvell_2.img"));
+    writeFile(path, bootImage());
+    const FinishedProgram result =
+        sandbox.ctl({"firmware", "update", "0", path, "--yes", "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(progressReadings(result.standardOutput).last(), 100);
+    QVERIFY2(result.standardError.contains(
+                 QLatin1String("The update has made no progress for a minute; it goes on, and "
+                               "the device must stay connected until it is done.\n")),
+             qPrintable(result.standardError));
+}
+
+void VexonctlTest::aClosedOutputIsReportedAfterTheUpdate()
+{
+    CtlSandbox sandbox({slowlyUpdatedDevice()});
+    const QString path = sandbox.filePath(QStringLiteral("fw_Tarvell_2.img"));
+    writeFile(path, bootImage());
+    // The reader takes less than the first reading's line and goes away; the
+    // shell passes on vexonctl's own exit status (141 had SIGPIPE ended it).
+    const FinishedProgram result =
+        sandbox.run(QStringLiteral("bash"),
+                    {"-c", "\"$0\" \"$@\" | head -c 10 >/dev/null; exit \"${PIPESTATUS[0]}\"",
+                     vexonctl, "firmware", "update", "0", path, "--yes", "--json"});
+    QVERIFY2(result.exitCode == 1, qPrintable(result.standardError));
+    QVERIFY2(result.standardError.endsWith(
+                 QLatin1String("Standard output could not be written: Broken pipe.\n")),
+             qPrintable(result.standardError));
+    // It ran to its end: the device was closed only after its last reading.
+    const QList<int> destroyed =
+        journalPositions(sandbox.journalPath(), QStringLiteral("QCAP_DESTROY"));
+    const QList<int> polled =
+        journalPositions(sandbox.journalPath(),
+                         QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY device=0 values=801"));
+    QVERIFY(polled.size() >= 10);
+    QVERIFY(!destroyed.isEmpty() && destroyed.first() > polled.last());
+}
+
+void VexonctlTest::devicesAreLeftAloneDuringAnUpdate()
+{
+    CtlSandbox sandbox({slowlyUpdatedDevice()});
+    QString output;
+    const std::unique_ptr<QProcess> update = startUpdate(sandbox, output);
+    QVERIFY(output.contains(QLatin1String("\"progress\"")));
+
+    // Each listing keeps a journal of its own.
+    const QString refusedJournal = sandbox.filePath(QStringLiteral("refused.log"));
+    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), refusedJournal);
+    const FinishedProgram refused = sandbox.ctl({"list", "--no-wait"});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.standardError, QStringLiteral("Another vexonctl is using the devices, and "
+                                                   "--no-wait was given; nothing was done.\n"));
+    QVERIFY(update->state() != QProcess::NotRunning);
+
+    const QString waitingJournal = sandbox.filePath(QStringLiteral("waiting.log"));
+    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), waitingJournal);
+    const std::unique_ptr<QProcess> waiting = sandbox.startCommand(vexonctl, {"list"});
+    QString waitingSaid;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            waitingSaid += QString::fromUtf8(waiting->readAllStandardError());
+            return waitingSaid.endsWith('\n');
+        },
+        RunningProgram::startTimeoutMs));
+    QCOMPARE(waitingSaid,
+             QStringLiteral("Waiting for another vexonctl to finish changing devices.\n"));
+    // Nothing of the waiting listing reaches a device while the update runs.
+    while (update->state() != QProcess::NotRunning) {
+        QVERIFY(!QFile::exists(waitingJournal));
+        update->waitForFinished(50);
+    }
+    QCOMPARE(update->exitCode(), 0);
+    QVERIFY(!QFile::exists(refusedJournal));
+
+    QVERIFY(waiting->waitForFinished(RunningProgram::startTimeoutMs));
+    QCOMPARE(waiting->exitCode(), 0);
+    QVERIFY(QString::fromUtf8(waiting->readAllStandardOutput()).contains("AAA1111111111"));
+    QVERIFY(fileContent(waitingJournal).contains("QCAP_CREATE"));
+}
+
+void VexonctlTest::changingRunsWaitForReadingRunsThatShareTheLock()
 {
     CtlSandbox sandbox;
-    // Another changing vexonctl holds the lock.
-    QLockFile held(sandbox.filePath(QStringLiteral("vexonctl-changes.lock")));
-    QVERIFY(held.tryLock(0));
+    // Another reading vexonctl holds the device lock.
+    const int held = ::open(QFile::encodeName(sandbox.deviceLockPath()).constData(),
+                            O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_SH), 0);
 
     const std::unique_ptr<QProcess> waiting = sandbox.startCommand(
         vexonctl, {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10")});
@@ -764,17 +1037,90 @@ void VexonctlTest::changingRunsWaitForTheLockReadingRunsDoNot()
         },
         RunningProgram::startTimeoutMs));
     QCOMPARE(waitingSaid,
-             QStringLiteral("Waiting for another vexonctl to finish changing devices.\n"));
+             QStringLiteral("Waiting for other vexonctl runs to finish with the devices.\n"));
 
+    // Readers share the lock with each other.
     const FinishedProgram reading = sandbox.ctl({QStringLiteral("list")});
     QCOMPARE(reading.exitCode, 0);
     QVERIFY(waiting->state() != QProcess::NotRunning);
     QCOMPARE(sandbox.writes(), QStringList());
 
-    held.unlock();
+    ::close(held);
     QVERIFY(waiting->waitForFinished(RunningProgram::startTimeoutMs));
     QCOMPARE(waiting->exitCode(), 0);
     QCOMPARE(sandbox.writes(), QStringList{"0 251,36"});
+}
+
+void VexonctlTest::theLockFileIsOpenToAllUsers()
+{
+    CtlSandbox sandbox;
+    // Whatever the creator's umask, every user's vexonctl can open the lock.
+    const mode_t previous = ::umask(077);
+    const FinishedProgram result = sandbox.ctl({QStringLiteral("list")});
+    ::umask(previous);
+    QCOMPARE(result.exitCode, 0);
+    struct stat status = {};
+    QCOMPARE(::lstat(QFile::encodeName(sandbox.deviceLockPath()).constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(status.st_mode & 0777, mode_t(0666));
+}
+
+void VexonctlTest::anUnusableLockFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a file") << "link"
+                                    << "it is a symbolic link";
+    QTest::newRow("link to nowhere") << "dangling link"
+                                     << "it is a symbolic link";
+    QTest::newRow("directory") << "directory"
+                               << "it is not a regular file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    QTest::newRow("missing folder") << "missing folder"
+                                    << "No such file or directory";
+    // The superuser reads any file, so only another user meets this one.
+    if (::geteuid() != 0)
+        QTest::newRow("unreadable") << "unreadable"
+                                    << "Permission denied";
+}
+
+void VexonctlTest::anUnusableLockFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    CtlSandbox sandbox;
+    QString lockPath = sandbox.deviceLockPath();
+    const QString target = sandbox.filePath(QStringLiteral("target"));
+    if (kind == QLatin1String("link")) {
+        writeFile(target, "keep");
+        QVERIFY(QFile::link(target, lockPath));
+    } else if (kind == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(target, lockPath));
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkdir(lockPath));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0666), 0);
+    } else if (kind == QLatin1String("missing folder")) {
+        lockPath = sandbox.filePath(QStringLiteral("missing/devices.lock"));
+        sandbox.setEnvironment(QStringLiteral("VEXON_DEVICE_LOCK"), lockPath);
+    } else {
+        writeFile(lockPath, QByteArray());
+        QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+    }
+
+    for (const QStringList &command : {QStringList{"list"}, QStringList{"set", "0", "volume=10"}}) {
+        const FinishedProgram result = sandbox.ctl(command);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(
+            result.standardError,
+            QStringLiteral("The device lock file %1 cannot be used: %2.\n").arg(lockPath, reason));
+    }
+    // No device was opened, and the link's target was neither made nor changed.
+    QVERIFY(!QFile::exists(sandbox.journalPath()));
+    QCOMPARE(QFile::exists(target), kind == QLatin1String("link"));
+    if (kind == QLatin1String("link"))
+        QCOMPARE(fileContent(target), QByteArray("keep"));
 }
 
 void VexonctlTest::nothingIsDoneWhileTheWindowRuns()

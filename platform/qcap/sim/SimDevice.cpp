@@ -6,7 +6,7 @@
 namespace qcapsim {
 
 namespace {
-constexpr uint32_t FirmwareUpdateStep = 10; // ten steps of 100 ms: about a second
+constexpr uint32_t FirmwareUpdateStep = 10; // ten steps of firmwareStepMs each
 }
 
 SimDevice::SimDevice(DeviceSetup setup, int worldId) : setup_(std::move(setup))

@@ -4,6 +4,7 @@
 
 #include "qcap_sim_control.h"
 
+#include <chrono>
 #include <optional>
 
 namespace qcapsim {
@@ -37,6 +38,10 @@ public:
     // One step of a running firmware update; returns true while it goes on.
     bool advanceFirmwareUpdate();
     int firmwareUpdateSerial() const { return updateSerial_; }
+    std::chrono::milliseconds firmwareStepInterval() const
+    {
+        return std::chrono::milliseconds(setup_.firmwareStepMs);
+    }
 
     uint32_t audioInput() const { return audioInput_; }
     void setAudioInput(uint32_t input) { audioInput_ = input; }

@@ -13,7 +13,6 @@ namespace qcapsim {
 
 namespace {
 constexpr std::chrono::milliseconds LockDelay(50);
-constexpr std::chrono::milliseconds FirmwareStepInterval(100);
 constexpr uint32_t DevicePathCapacity = 260;
 
 QByteArray bytesOf(const void *data, uint32_t size)
@@ -332,7 +331,7 @@ void World::stepFirmwareUpdate(int deviceId, int updateSerial, int generation)
         return;
     if (it->second.advanceFirmwareUpdate())
         thread_.post([=] { stepFirmwareUpdate(deviceId, updateSerial, generation); },
-                     FirmwareStepInterval);
+                     it->second.firmwareStepInterval());
 }
 
 // --- library calls ------------------------------------------------------------
@@ -515,7 +514,7 @@ QRESULT World::setProperty(void *handle, uint32_t property, uint32_t value)
         const int serial = device->firmwareUpdateSerial();
         const int generation = generation_;
         thread_.post([=] { stepFirmwareUpdate(deviceId, serial, generation); },
-                     FirmwareStepInterval);
+                     device->firmwareStepInterval());
     }
     return QCAP_RS_SUCCESSFUL;
 }

@@ -165,7 +165,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
                      "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "streaming",
-                     "silentReads", "input", "properties", "buffers", "edidSlots"});
+                     "silentReads", "firmwareStepMs", "input", "properties", "buffers",
+                     "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
@@ -195,6 +196,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.streaming = boolAt(object["streaming"], field("streaming"));
     if (object.contains("silentReads"))
         setup.silentReads = boolAt(object["silentReads"], field("silentReads"));
+    if (object.contains("firmwareStepMs"))
+        setup.firmwareStepMs = unsignedAt(object["firmwareStepMs"], field("firmwareStepMs"));
     if (object.contains("input"))
         setup.input = inputAt(object["input"], field("input"));
     if (object.contains("properties")) {

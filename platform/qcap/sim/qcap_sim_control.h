@@ -37,11 +37,12 @@ struct DeviceSetup
     QString modelName = QStringLiteral("RX5120 USB");
     QByteArray serial = QByteArrayLiteral("VX0000000001A"); // property 27 text
     uint32_t firmwareVersion = 0x000C0716;                  // property 6: 22.07.12
-    bool failOpen = false;    // QCAP_CREATE returns an error for this device
-    bool bootLoader = false;  // sits in its boot loader: not in the camera list
-    bool lockOnOpen = true;   // fires "format changed" shortly after it is opened
-    bool silentReads = false; // reads return without writing their out-values or buffers
-    bool streaming = false;   // while locked: moving colour bars and a tone, in real time
+    bool failOpen = false;         // QCAP_CREATE returns an error for this device
+    bool bootLoader = false;       // sits in its boot loader: not in the camera list
+    bool lockOnOpen = true;        // fires "format changed" shortly after it is opened
+    bool silentReads = false;      // reads return without writing their out-values or buffers
+    bool streaming = false;        // while locked: moving colour bars and a tone, in real time
+    uint32_t firmwareStepMs = 100; // a firmware update advances 10 % per step
     InputFormat input;
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
