@@ -3,11 +3,11 @@
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "Output.h"
+#include "SaveTarget.h"
 #include "Session.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -66,6 +66,13 @@ ExitCode checkEdid(const CommandLine &command)
 
 ExitCode saveEdid(const CommandLine &command)
 {
+    // The target is looked at before any device is opened, so a refused one
+    // costs nothing and a FIFO's reader is known to be there.
+    SaveTarget target(command.words.at(3));
+    if (target.kind() == SaveTarget::Kind::Refused) {
+        output::error(target.problem());
+        return BadUsage;
+    }
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
     if (const ExitCode refused =
@@ -75,12 +82,9 @@ ExitCode saveEdid(const CommandLine &command)
         output::error(QStringLiteral("Device %1 gave no EDID block.").arg(device->number));
         return DeviceFailed;
     }
-    const QString path = command.words.at(3);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(device->edid) != device->edid.size() ||
-        !file.commit()) {
-        output::error(QStringLiteral("The file %1 cannot be written.").arg(path));
-        return BadUsage;
+    if (!target.write(device->edid)) {
+        output::error(target.problem());
+        return DeviceFailed;
     }
     return Done;
 }

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +202,8 @@ private slots:
     void invalidSettingsWriteNothing();
     void settingsCopiedFromAShowDocument();
     void edidSaveWritesTheBlockTheDeviceHolds();
+    void edidSaveLeavesSpecialFilesAlone_data();
+    void edidSaveLeavesSpecialFilesAlone();
     void edidCheck_data();
     void edidCheck();
     void helpAndVersion_data();
@@ -540,6 +543,96 @@ void VexonctlTest::edidSaveWritesTheBlockTheDeviceHolds()
         sandbox.ctl({QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("4"), saved})
             .exitCode,
         1);
+}
+
+namespace {
+
+// The kind of file at path, as ls shows its first letter; '?' when there is none.
+char fileKind(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return '?';
+    if (S_ISREG(info.st_mode))
+        return '-';
+    if (S_ISFIFO(info.st_mode))
+        return 'p';
+    if (S_ISCHR(info.st_mode))
+        return 'c';
+    if (S_ISBLK(info.st_mode))
+        return 'b';
+    if (S_ISDIR(info.st_mode))
+        return 'd';
+    return S_ISLNK(info.st_mode) ? 'l' : 'x';
+}
+
+} // namespace
+
+void VexonctlTest::edidSaveLeavesSpecialFilesAlone_data()
+{
+    QTest::addColumn<QString>("made"); // how the target is made in the test's folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<char>("kindAfter");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("new path") << "nothing" << 0 << '-' << QString();
+    QTest::newRow("regular file") << "file" << 0 << '-' << QString();
+    QTest::newRow("FIFO with a reader") << "fifo with reader" << 0 << 'p' << QString();
+    QTest::newRow("FIFO without a reader") << "fifo" << 2 << 'p' << "no program reads";
+    QTest::newRow("null device") << "mknod c 1 3" << 0 << 'c' << QString();
+    QTest::newRow("full device") << "mknod c 1 7" << 2 << 'c' << "character device";
+    QTest::newRow("block device") << "mknod b 7 0" << 2 << 'b' << "block device";
+    QTest::newRow("folder") << "folder" << 2 << 'd' << "folder";
+    QTest::newRow("link to a character device")
+        << "link to /dev/full" << 2 << 'l' << "character device";
+}
+
+void VexonctlTest::edidSaveLeavesSpecialFilesAlone()
+{
+    QFETCH(QString, made);
+    QFETCH(int, exitCode);
+    QFETCH(char, kindAfter);
+    QFETCH(QString, problem);
+    if (made.startsWith(QLatin1String("mknod")) && ::geteuid() != 0)
+        QSKIP("Device nodes are made only by root.");
+    CtlSandbox sandbox;
+    const QString target = sandbox.filePath(QStringLiteral("target"));
+    const QByteArray path = QFile::encodeName(target);
+    const QStringList node = made.split(' ');
+    if (made == QLatin1String("file"))
+        writeFile(target, "old");
+    else if (made.startsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (made == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    else if (made == QLatin1String("link to /dev/full"))
+        QCOMPARE(::symlink("/dev/full", path.constData()), 0);
+    else if (node.first() == QLatin1String("mknod"))
+        QCOMPARE(::mknod(path.constData(), (node.at(1) == "b" ? S_IFBLK : S_IFCHR) | 0600,
+                         makedev(node.at(2).toUInt(), node.at(3).toUInt())),
+                 0);
+    const int reader = made == QLatin1String("fifo with reader")
+                           ? ::open(path.constData(), O_RDONLY | O_NONBLOCK)
+                           : -1;
+
+    const FinishedProgram result = sandbox.ctl({"edid", "save", "0", target});
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(fileKind(target), kindAfter);
+    if (!problem.isEmpty()) {
+        QVERIFY2(result.standardError.contains(problem), qPrintable(result.standardError));
+        QVERIFY(result.standardError.contains(target));
+        QCOMPARE(result.standardError.count('\n'), 1);
+        // Refused before any device is opened.
+        QVERIFY(!QFile::exists(sandbox.journalPath()));
+    }
+    if (reader >= 0) {
+        QByteArray received(300, '\0');
+        QCOMPARE(::read(reader, received.data(), size_t(received.size())), ssize_t(256));
+        ::close(reader);
+    }
+    if (kindAfter == '-')
+        QCOMPARE(fileContent(target).size(), 256);
 }
 
 void VexonctlTest::edidCheck_data()
