@@ -585,7 +585,7 @@ void VexonctlTest::edidSaveLeavesSpecialFilesAlone_data()
     QTest::newRow("block device") << "mknod b 7 0" << 2 << 'b' << "block device";
     QTest::newRow("folder") << "folder" << 2 << 'd' << "folder";
     QTest::newRow("link to a character device")
-        << "link to /dev/full" << 2 << 'l' << "character device";
+        << "link to mknod c 1 7" << 2 << 'l' << "character device";
 }
 
 void VexonctlTest::edidSaveLeavesSpecialFilesAlone()
@@ -594,24 +594,28 @@ void VexonctlTest::edidSaveLeavesSpecialFilesAlone()
     QFETCH(int, exitCode);
     QFETCH(char, kindAfter);
     QFETCH(QString, problem);
-    if (made.startsWith(QLatin1String("mknod")) && ::geteuid() != 0)
+    if (made.contains(QLatin1String("mknod")) && ::geteuid() != 0)
         QSKIP("Device nodes are made only by root.");
     CtlSandbox sandbox;
     const QString target = sandbox.filePath(QStringLiteral("target"));
     const QByteArray path = QFile::encodeName(target);
-    const QStringList node = made.split(' ');
+    // A device node is made in the folder even behind a link, so that a save
+    // that replaces it never reaches the machine's own nodes.
+    const QStringList node = made.section(QLatin1String("mknod"), 1).split(' ', Qt::SkipEmptyParts);
+    const QByteArray nodePath =
+        made.startsWith(QLatin1String("link")) ? QFile::encodeName(sandbox.filePath("node")) : path;
     if (made == QLatin1String("file"))
         writeFile(target, "old");
     else if (made.startsWith(QLatin1String("fifo")))
         QCOMPARE(::mkfifo(path.constData(), 0600), 0);
     else if (made == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(target));
-    else if (made == QLatin1String("link to /dev/full"))
-        QCOMPARE(::symlink("/dev/full", path.constData()), 0);
-    else if (node.first() == QLatin1String("mknod"))
-        QCOMPARE(::mknod(path.constData(), (node.at(1) == "b" ? S_IFBLK : S_IFCHR) | 0600,
-                         makedev(node.at(2).toUInt(), node.at(3).toUInt())),
+    if (!node.isEmpty())
+        QCOMPARE(::mknod(nodePath.constData(), (node.at(0) == "b" ? S_IFBLK : S_IFCHR) | 0600,
+                         makedev(node.at(1).toUInt(), node.at(2).toUInt())),
                  0);
+    if (nodePath != path)
+        QCOMPARE(::symlink(nodePath.constData(), path.constData()), 0);
     const int reader = made == QLatin1String("fifo with reader")
                            ? ::open(path.constData(), O_RDONLY | O_NONBLOCK)
                            : -1;
@@ -619,6 +623,8 @@ void VexonctlTest::edidSaveLeavesSpecialFilesAlone()
     const FinishedProgram result = sandbox.ctl({"edid", "save", "0", target});
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(fileKind(target), kindAfter);
+    if (nodePath != path)
+        QCOMPARE(fileKind(QFile::decodeName(nodePath)), node.at(0).at(0).toLatin1());
     if (!problem.isEmpty()) {
         QVERIFY2(result.standardError.contains(problem), qPrintable(result.standardError));
         QVERIFY(result.standardError.contains(target));
