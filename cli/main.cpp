@@ -134,11 +134,11 @@ int main(int argc, char *argv[])
         return badUsage(parser.errorText() + QLatin1Char('.'));
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         output::line(parser.helpText());
-        return Done;
+        return withOutputChecked(Done);
     }
     if (parser.isSet(version)) {
         output::line(QStringLiteral("vexonctl ") + QCoreApplication::applicationVersion());
-        return Done;
+        return withOutputChecked(Done);
     }
 
     CommandLine command;

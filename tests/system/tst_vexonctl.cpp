@@ -226,6 +226,8 @@ private slots:
     void signalsDuringProgrammingAreHeldOff();
     void aStallWarnsAndTheUpdateGoesOn();
     void aClosedOutputIsReportedAfterTheUpdate();
+    void aFullOutputEndsWithOne_data();
+    void aFullOutputEndsWithOne();
     void devicesAreLeftAloneDuringAnUpdate();
     void changingRunsWaitForReadingRunsThatShareTheLock();
     void theLockFileIsOpenToAllUsers();
@@ -1073,6 +1075,30 @@ void VexonctlTest::aClosedOutputIsReportedAfterTheUpdate()
                          QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY device=0 values=801"));
     QVERIFY(polled.size() >= 10);
     QVERIFY(!destroyed.isEmpty() && destroyed.first() > polled.last());
+}
+
+void VexonctlTest::aFullOutputEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("list --json") << QStringList{"list", "--json"};
+    QTest::newRow("show --json") << QStringList{"show", "0", "--json"};
+    QTest::newRow("edid save to standard output") << QStringList{"edid", "save", "0", "-"};
+    QTest::newRow("edid check") << QStringList{"edid", "check", builtInAuto};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void VexonctlTest::aFullOutputEndsWithOne()
+{
+    QFETCH(QStringList, arguments);
+    CtlSandbox sandbox;
+    const FinishedProgram result =
+        sandbox.run(QStringLiteral("/bin/sh"),
+                    QStringList{"-c", "exec \"$0\" \"$@\" > /dev/full", vexonctl} + arguments);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.standardError,
+             QStringLiteral("Standard output could not be written: No space left on device.\n"));
 }
 
 void VexonctlTest::devicesAreLeftAloneDuringAnUpdate()
