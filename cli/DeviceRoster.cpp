@@ -7,6 +7,7 @@
 #include "Wait.h"
 
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -103,15 +104,21 @@ bool DeviceRoster::waitForEngine(int timeoutMs)
     return waitUntil([this, ticket] { return m_barriersPassed >= ticket; }, timeoutMs);
 }
 
-const DeviceRecord *DeviceRoster::find(const QString &name) const
+DeviceRoster::Choice DeviceRoster::find(const QString &name) const
 {
-    bool isNumber = false;
-    const int number = name.toInt(&isNumber);
+    static const QRegularExpression listNumber(QStringLiteral("\\A(0|[1-9][0-9]{0,8})\\z"));
+    const bool isNumber = listNumber.match(name).hasMatch();
+    const DeviceRecord *bySerial = nullptr;
+    const DeviceRecord *byNumber = nullptr;
     for (const DeviceRecord &device : m_devices) {
-        if ((isNumber && device.number == number) || device.serialText == name)
-            return &device;
+        if (device.serialText == name)
+            bySerial = &device;
+        if (isNumber && device.number == name.toInt())
+            byNumber = &device;
     }
-    return nullptr;
+    if (bySerial && byNumber && bySerial != byNumber)
+        return {nullptr, true};
+    return {bySerial ? bySerial : byNumber, false};
 }
 
 void DeviceRoster::onReply(const QString &hwID, const QVariant &)

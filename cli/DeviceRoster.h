@@ -26,8 +26,16 @@ public:
 
     QList<DeviceRecord> devices() const { return m_devices; }
     QList<UnopenedDevice> unopened() const { return m_unopened; }
-    // The device whose number or full serial text is `name`; null when none is.
-    const DeviceRecord *find(const QString &name) const;
+    // What a DEVICE word names: the device whose full serial text equals it, or
+    // the device with that list number written as plain decimal digits (no
+    // sign, space or leading zero). A word naming one device by serial and
+    // another by number is ambiguous and names none.
+    struct Choice
+    {
+        const DeviceRecord *device = nullptr;
+        bool ambiguous = false;
+    };
+    Choice find(const QString &name) const;
 
     // Waits until the engine has handled every request sent before and its
     // results have arrived here; false when that took longer than timeoutMs.

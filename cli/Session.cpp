@@ -49,18 +49,19 @@ ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord
 {
     if (const ExitCode refused = open(access))
         return refused;
-    device = this->device(name);
-    return device ? Done : DeviceFailed;
-}
-
-const DeviceRecord *Session::device(const QString &name)
-{
-    const DeviceRecord *found = m_roster->find(name);
-    if (!found)
+    const DeviceRoster::Choice choice = m_roster->find(name);
+    device = choice.device;
+    if (choice.ambiguous) {
+        output::error(QStringLiteral("\"%1\" is one device's serial and another device's number; "
+                                     "nothing was done.")
+                          .arg(name));
+        return BadUsage;
+    }
+    if (!device)
         output::error(QStringLiteral("No device \"%1\" is listed; \"vexonctl list\" shows the "
                                      "devices and their numbers.")
                           .arg(name));
-    return found;
+    return device ? Done : DeviceFailed;
 }
 
 ExitCode Session::lockDevices(Access access)

@@ -31,7 +31,7 @@ public:
     ExitCode open(Access access, Discovery discovery = Discovery::Search);
     // open() with a search, for the device named on the command line: Done with
     // `device` set, or the code to end with (DeviceFailed when no listed device
-    // has that name); the reason has been printed.
+    // has that name, BadUsage when the name is ambiguous); the reason has been printed.
     ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device);
 
     CliActions &actions() { return m_actions; }
@@ -40,8 +40,6 @@ public:
     ExitCode readBack();
 
 private:
-    // The device named on the command line; prints why when there is none.
-    const DeviceRecord *device(const QString &name);
     ExitCode lockDevices(Access access);
     // Closes every device the window's way (exitApp) and stops the engine.
     void close();

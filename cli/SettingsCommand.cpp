@@ -97,7 +97,7 @@ ExitCode setSettings(const CommandLine &command)
     write(session.actions(), *device, parser.changes());
     if (const ExitCode failed = session.readBack())
         return failed;
-    const DeviceRecord *changed = session.roster().find(name);
+    const DeviceRecord *changed = session.roster().find(name).device;
     if (!changed) {
         output::error(QStringLiteral("The device did not come back after the change."));
         return DeviceFailed;

@@ -196,6 +196,8 @@ private slots:
     void aDeviceThatFailsToOpenIsReportedAndSkipped();
     void showGivesTheInputFormatAndTheSettings();
     void showFindsADeviceByItsSerialText();
+    void aDeviceWordNamesOneDevice_data();
+    void aDeviceWordNamesOneDevice();
     void validSettingsReachExactlyTheirDevice_data();
     void validSettingsReachExactlyTheirDevice();
     void invalidSettingsWriteNothing_data();
@@ -387,6 +389,41 @@ void VexonctlTest::showFindsADeviceByItsSerialText()
     QVERIFY(!settings.contains(QStringLiteral("edid")));
     // Only the full text names it.
     QCOMPARE(sandbox.ctl({QStringLiteral("show"), QStringLiteral("VXS220")}).exitCode, 1);
+}
+
+void VexonctlTest::aDeviceWordNamesOneDevice_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("number"); // the device shown
+    QTest::newRow("serial of zeros") << "0000000000000" << 0 << 1;
+    QTest::newRow("number") << "0" << 0 << 0;
+    QTest::newRow("number that is no serial") << "3" << 0 << 3;
+    QTest::newRow("leading zero") << "01" << 1 << -1;
+    QTest::newRow("sign") << "+1" << 1 << -1;
+    QTest::newRow("space") << " 1" << 1 << -1;
+    QTest::newRow("serial of one, number of another") << "1" << 2 << -1;
+    QTest::newRow("serial and number of the same device") << "2" << 0 << 2;
+}
+
+void VexonctlTest::aDeviceWordNamesOneDevice()
+{
+    QFETCH(QString, word);
+    QFETCH(int, exitCode);
+    QFETCH(int, number);
+    CtlSandbox sandbox(
+        {device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                QStringLiteral("VXH2207000123")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                QStringLiteral("0000000000000")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("2")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("1"))});
+    const FinishedProgram result = sandbox.ctl({"show", word, "--json"});
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(parseDocument(result).value(QStringLiteral("number")).toInt(), number);
+    else
+        QCOMPARE(result.standardOutput, QString());
 }
 
 void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
