@@ -4,6 +4,7 @@
 #include "EdidSummary.h"
 #include "QcapEngine.h"
 #include "SupportedDevices.h"
+#include "Unanswered.h"
 #include "Wait.h"
 
 #include <QMetaObject>
@@ -55,12 +56,13 @@ void DeviceRoster::connectResults()
         update(id, [&](DeviceRecord &device) { device.serialText = text; });
     });
     connect(&m_engine, &QcapEngine::edidBinaryData, this, [this](QVariant id, QString text) {
-        update(id, [&](DeviceRecord &device) { device.edid = edidFromHexDump(text); });
+        update(id,
+               [&](DeviceRecord &device) { device.edid = answeredEdid(edidFromHexDump(text)); });
     });
-    connect(&m_engine, &QcapEngine::deviceInputFormat, this,
-            [this](QVariant id, QVariantMap format) {
-                update(id, [&](DeviceRecord &device) { device.input = format; });
-            });
+    connect(
+        &m_engine, &QcapEngine::deviceInputFormat, this, [this](QVariant id, QVariantMap format) {
+            update(id, [&](DeviceRecord &device) { device.input = answeredInputFormat(format); });
+        });
 }
 
 bool DeviceRoster::search()
@@ -111,7 +113,7 @@ DeviceRoster::Choice DeviceRoster::find(const QString &name) const
     const DeviceRecord *bySerial = nullptr;
     const DeviceRecord *byNumber = nullptr;
     for (const DeviceRecord &device : m_devices) {
-        if (device.serialText == name)
+        if (!device.serialText.isEmpty() && device.serialText == name)
             bySerial = &device;
         if (isNumber && device.number == name.toInt())
             byNumber = &device;
@@ -142,7 +144,7 @@ void DeviceRoster::onCreated(const QVariant &id, const QString &hwID, const QStr
     device.number = number;
     device.hardwareId = hwID;
     device.deviceName = deviceName;
-    device.firmwareVersion = fwVer;
+    device.firmwareVersion = answeredFirmwareVersion(fwVer);
     device.serialNumber = serialNumber;
     m_devices.append(device);
 }

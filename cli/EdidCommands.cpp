@@ -79,7 +79,8 @@ ExitCode saveEdid(const CommandLine &command)
             session.openFor(Session::Access::ReadOnly, command.words.at(2), device))
         return refused;
     if (device->edid.size() != edidBlockSize) {
-        output::error(QStringLiteral("Device %1 gave no EDID block.").arg(device->number));
+        output::error(QStringLiteral("Device %1 did not answer the EDID read; nothing was saved.")
+                          .arg(device->number));
         return DeviceFailed;
     }
     if (!target.write(device->edid)) {

@@ -196,6 +196,7 @@ private slots:
     void aDeviceThatFailsToOpenIsReportedAndSkipped();
     void showGivesTheInputFormatAndTheSettings();
     void showFindsADeviceByItsSerialText();
+    void readingsNeverAnsweredAreUnknown();
     void aDeviceWordNamesOneDevice_data();
     void aDeviceWordNamesOneDevice();
     void validSettingsReachExactlyTheirDevice_data();
@@ -389,6 +390,36 @@ void VexonctlTest::showFindsADeviceByItsSerialText()
     QVERIFY(!settings.contains(QStringLiteral("edid")));
     // Only the full text names it.
     QCOMPARE(sandbox.ctl({QStringLiteral("show"), QStringLiteral("VXS220")}).exitCode, 1);
+}
+
+void VexonctlTest::readingsNeverAnsweredAreUnknown()
+{
+    QJsonObject silent = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("AAA1111111111"));
+    silent.insert(QStringLiteral("silentReads"), true);
+    CtlSandbox sandbox({silent});
+
+    const FinishedProgram text = sandbox.ctl({"show", "0"});
+    QCOMPARE(text.exitCode, 0);
+    for (const char *line : {"  Firmware:        unknown\n", "  Serial:          unknown\n",
+                             "  Preferred EDID:  unknown\n", " fps, unknown; audio "})
+        QVERIFY2(text.standardOutput.contains(QLatin1String(line)),
+                 qPrintable(text.standardOutput));
+    QVERIFY(!text.standardOutput.contains(QLatin1String("00.00.00")));
+
+    const QJsonObject json = parseDocument(sandbox.ctl({"show", "0", "--json"}));
+    for (const char *key : {"firmwareVersion", "serial", "serialNumber", "hardwareId"})
+        QVERIFY2(json.value(QLatin1String(key)).isNull(), key);
+    QVERIFY(json.value(QStringLiteral("input"))
+                .toObject()
+                .value(QStringLiteral("colourSpace"))
+                .isNull());
+
+    const QString saved = sandbox.filePath(QStringLiteral("saved.bin"));
+    const FinishedProgram save = sandbox.ctl({"edid", "save", "0", saved});
+    QCOMPARE(save.exitCode, 1);
+    QVERIFY(save.standardError.contains(QLatin1String("did not answer the EDID read")));
+    QVERIFY(!QFile::exists(saved));
 }
 
 void VexonctlTest::aDeviceWordNamesOneDevice_data()
