@@ -9,8 +9,35 @@
 
 namespace {
 
-const QString settingNames =
-    QStringLiteral("edid, audio-input, volume, transfer-pipe, name and output");
+const QStringList settingKeys = {QStringLiteral("edid"),   QStringLiteral("audio-input"),
+                                 QStringLiteral("volume"), QStringLiteral("transfer-pipe"),
+                                 QStringLiteral("name"),   QStringLiteral("output")};
+
+// The key of a SETTING=VALUE argument; empty when it has none.
+QString keyOf(const QString &argument)
+{
+    const int equals = argument.indexOf(QLatin1Char('='));
+    return equals > 0 ? argument.left(equals) : QString();
+}
+
+QString notOfTheForm(const QString &argument)
+{
+    return QStringLiteral("\"%1\" is not of the form SETTING=VALUE.").arg(argument);
+}
+
+QString noSuchSetting(const QString &key)
+{
+    return QStringLiteral("There is no setting %1; the settings are %2 and %3.")
+        .arg(key, settingKeys.mid(0, settingKeys.size() - 1).join(QStringLiteral(", ")),
+             settingKeys.last());
+}
+
+// A "show --json" document's settings object, or the object itself.
+QJsonObject settingsOf(const QJsonObject &object)
+{
+    const QJsonValue nested = object.value(QStringLiteral("settings"));
+    return nested.isObject() ? nested.toObject() : object;
+}
 
 // A whole number written as a JSON number or as decimal digits; -1 otherwise.
 int wholeNumber(const QJsonValue &value)
@@ -53,18 +80,36 @@ bool SettingParser::fail(const QString &problem)
     return false;
 }
 
+bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem)
+{
+    QStringList keys = settingsOf(object).keys();
+    for (const QString &argument : arguments) {
+        if (keyOf(argument).isEmpty()) {
+            problem = notOfTheForm(argument);
+            return false;
+        }
+        keys.append(keyOf(argument));
+    }
+    for (const QString &key : keys) {
+        if (!settingKeys.contains(key)) {
+            problem = noSuchSetting(key);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SettingParser::addArgument(const QString &argument)
 {
-    const int equals = argument.indexOf(QLatin1Char('='));
-    if (equals <= 0)
-        return fail(QStringLiteral("\"%1\" is not of the form SETTING=VALUE.").arg(argument));
-    return add(argument.left(equals), QJsonValue(argument.mid(equals + 1)));
+    const QString key = keyOf(argument);
+    if (key.isEmpty())
+        return fail(notOfTheForm(argument));
+    return add(key, QJsonValue(argument.mid(key.size() + 1)));
 }
 
 bool SettingParser::addObject(const QJsonObject &object)
 {
-    const QJsonValue nested = object.value(QStringLiteral("settings"));
-    const QJsonObject settings = nested.isObject() ? nested.toObject() : object;
+    const QJsonObject settings = settingsOf(object);
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
@@ -94,8 +139,7 @@ bool SettingParser::add(const QString &key, const QJsonValue &value)
         return setName(text);
     if (key == QLatin1String("output"))
         return setOutput(text);
-    return fail(
-        QStringLiteral("There is no setting %1; the settings are %2.").arg(key, settingNames));
+    return fail(noSuchSetting(key));
 }
 
 bool SettingParser::setEdid(const QString &value)

@@ -23,6 +23,10 @@ struct SettingChanges
     std::optional<FixedResolution> output;
 };
 
+// Checks, without a device, that every SETTING=VALUE argument has that form
+// and that every key there and in the settings object names a setting.
+bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem);
+
 class SettingParser
 {
 public:

@@ -71,7 +71,9 @@ ExitCode setSettings(const CommandLine &command)
     }
     QJsonObject fromFile;
     QString problem;
-    if (!command.fromFile.isEmpty() && !readSettingsFile(command.fromFile, fromFile, problem)) {
+    // What can be checked without a device is, before any device is opened.
+    if ((!command.fromFile.isEmpty() && !readSettingsFile(command.fromFile, fromFile, problem)) ||
+        !checkSettingKeys(assignments, fromFile, problem)) {
         output::error(problem);
         return BadUsage;
     }

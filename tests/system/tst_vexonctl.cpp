@@ -203,6 +203,8 @@ private slots:
     void validSettingsReachExactlyTheirDevice();
     void invalidSettingsWriteNothing_data();
     void invalidSettingsWriteNothing();
+    void setChecksNamesBeforeOpeningDevices_data();
+    void setChecksNamesBeforeOpeningDevices();
     void settingsCopiedFromAShowDocument();
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidSaveLeavesSpecialFilesAlone_data();
@@ -559,6 +561,39 @@ void VexonctlTest::invalidSettingsWriteNothing()
     // One sentence on one line.
     QVERIFY2(result.standardError.count('\n') == 1, qPrintable(result.standardError));
     QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::setChecksNamesBeforeOpeningDevices_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("settingsFile"); // given with --from when not empty
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown setting")
+        << QStringList{"volume=3", "brightness=3"} << QByteArray() << "no setting brightness";
+    QTest::newRow("no equals sign")
+        << QStringList{"volume"} << QByteArray() << "not of the form SETTING=VALUE";
+    QTest::newRow("unknown key in a file")
+        << QStringList{} << QByteArray(R"({"settings": {"volume": 3, "colour": "red"}})")
+        << "no setting colour";
+}
+
+void VexonctlTest::setChecksNamesBeforeOpeningDevices()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QString, problem);
+    CtlSandbox sandbox;
+    if (!settingsFile.isEmpty()) {
+        const QString path = sandbox.filePath(QStringLiteral("settings.json"));
+        writeFile(path, settingsFile);
+        arguments << QStringLiteral("--from") << path;
+    }
+    // A device that is not there: only a device search could tell.
+    const FinishedProgram result = sandbox.ctl(QStringList{"set", "7"} + arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.standardError.contains(problem), qPrintable(result.standardError));
+    // No device was opened, so the library was never called.
+    QVERIFY(!QFile::exists(sandbox.journalPath()));
 }
 
 void VexonctlTest::settingsCopiedFromAShowDocument()
