@@ -35,9 +35,9 @@ void line(const QString &text)
     write(stdout, text.toUtf8() + '\n');
 }
 
-void partialLine(const QString &text)
+void partialErrorLine(const QString &text)
 {
-    write(stdout, text.toUtf8());
+    write(stderr, text.toUtf8());
 }
 
 void error(const QString &sentence)

@@ -8,8 +8,9 @@
 namespace output {
 
 void line(const QString &text);
-// Text that stays on the current line, such as a progress bar redrawn in place.
-void partialLine(const QString &text);
+// Text on standard error that stays on the current line, such as a progress
+// bar redrawn in place; standard output stays free for results.
+void partialErrorLine(const QString &text);
 void error(const QString &sentence);
 // One JSON document, indented.
 void document(const QJsonObject &object);

@@ -218,6 +218,7 @@ private slots:
     void firmwareCheck_data();
     void firmwareCheck();
     void firmwareUpdateOfAGoodImage();
+    void theProgressBarGoesToAStandardErrorTerminal();
     void firmwareUpdateRefusesWithoutTouchingTheDevice_data();
     void firmwareUpdateRefusesWithoutTouchingTheDevice();
     void recoverBringsBackTheBootLoaderDeviceOnly();
@@ -911,7 +912,9 @@ void VexonctlTest::firmwareUpdateOfAGoodImage()
     const QList<int> readings = progressReadings(result.standardOutput);
     QVERIFY(!readings.isEmpty());
     QCOMPARE(readings.last(), 100);
-    QVERIFY(std::is_sorted(readings.cbegin(), readings.cend()));
+    // One line per change of the reading: rising, never repeated.
+    QVERIFY(std::adjacent_find(readings.cbegin(), readings.cend(), std::greater_equal<int>()) ==
+            readings.cend());
     QVERIFY(result.standardOutput.startsWith(QLatin1String("{\"device\":1,\"progress\":")));
 
     // The device's serial text went into the image, and only device 1 was updated.
@@ -924,6 +927,28 @@ void VexonctlTest::firmwareUpdateOfAGoodImage()
                                .arg(QFile::encodeName(path).size())
                                .arg(QString::fromLatin1(QFile::encodeName(path).toHex())));
     QCOMPARE(writes.at(1), QStringLiteral("1 801,1"));
+}
+
+void VexonctlTest::theProgressBarGoesToAStandardErrorTerminal()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("\"script\" (util-linux) gives the run a terminal; it is not installed.");
+    CtlSandbox sandbox;
+    const QString image = sandbox.filePath(QStringLiteral("update_Tarvell_22.08.01.img"));
+    writeFile(image, bootImage());
+    const QString results = sandbox.filePath(QStringLiteral("results.txt"));
+    // Standard error is the terminal "script" makes; standard output a file.
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("script"),
+        {"-qec",
+         QStringLiteral("'%1' firmware update 1 '%2' --yes > '%3'").arg(vexonctl, image, results),
+         "/dev/null"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.standardOutput.contains(QLatin1String("] 100%")),
+             qPrintable(result.standardOutput));
+    QCOMPARE(QString::fromUtf8(fileContent(results)),
+             QStringLiteral("Device 1 is updated; it starts the new firmware once it is "
+                            "plugged in again.\n"));
 }
 
 void VexonctlTest::firmwareUpdateRefusesWithoutTouchingTheDevice_data()
