@@ -3,6 +3,7 @@
 #include "CliActions.h"
 #include "Commands.h"
 #include "DeviceReport.h"
+#include "JsonKeys.h"
 #include "Output.h"
 #include "Session.h"
 #include "SettingChanges.h"
@@ -15,22 +16,52 @@ namespace {
 // A settings file is a small JSON object; anything larger is not one.
 constexpr qint64 maxSettingsFileSize = 1024 * 1024;
 
-bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem)
+// What the sentences about a settings file call it.
+QString settingsSource(const QString &path)
+{
+    return path == QLatin1String("-") ? QStringLiteral("The settings on standard input")
+                                      : QStringLiteral("The settings in %1").arg(path);
+}
+
+// The settings file's text, or standard input's for "-".
+bool readSettingsText(const QString &path, QByteArray &content, QString &problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("The settings file %1 cannot be read.").arg(path);
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        problem = settingsSource(path) + QStringLiteral(" cannot be read.");
         return false;
     }
-    const QByteArray content = file.read(maxSettingsFileSize + 1);
+    content = file.read(maxSettingsFileSize + 1);
     if (content.size() > maxSettingsFileSize) {
-        problem = QStringLiteral("The settings file %1 is larger than 1 MiB.").arg(path);
+        problem = settingsSource(path) + QStringLiteral(" are larger than 1 MiB.");
         return false;
     }
+    return true;
+}
+
+bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem)
+{
+    QByteArray content;
+    if (!readSettingsText(path, content, problem))
+        return false;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError) {
+        problem = settingsSource(path) + QStringLiteral(" are not valid JSON: %1 at byte %2.")
+                                             .arg(error.errorString())
+                                             .arg(error.offset);
+        return false;
+    }
     if (!document.isObject()) {
-        problem = QStringLiteral("The settings file %1 is not a JSON object.").arg(path);
+        problem = settingsSource(path) + QStringLiteral(" are not a JSON object.");
+        return false;
+    }
+    const QString repeated = firstRepeatedKey(content);
+    if (!repeated.isEmpty()) {
+        problem =
+            settingsSource(path) + QStringLiteral(" give the key %1 more than once.").arg(repeated);
         return false;
     }
     object = document.object();

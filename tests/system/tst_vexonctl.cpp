@@ -205,6 +205,7 @@ private slots:
     void invalidSettingsWriteNothing();
     void setChecksNamesBeforeOpeningDevices_data();
     void setChecksNamesBeforeOpeningDevices();
+    void settingsFromStandardInput();
     void settingsCopiedFromAShowDocument();
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidSaveLeavesSpecialFilesAlone_data();
@@ -576,6 +577,11 @@ void VexonctlTest::setChecksNamesBeforeOpeningDevices_data()
     QTest::newRow("unknown key in a file")
         << QStringList{} << QByteArray(R"({"settings": {"volume": 3, "colour": "red"}})")
         << "no setting colour";
+    QTest::newRow("a key twice in a file")
+        << QStringList{} << QByteArray(R"({"settings": {"volume": 3, "volume": 4}})")
+        << "give the key volume more than once";
+    QTest::newRow("truncated file") << QStringList{} << QByteArray(R"({"settings": {"volume": 3)")
+                                    << "not valid JSON: invalid termination by number at byte 25.";
 }
 
 void VexonctlTest::setChecksNamesBeforeOpeningDevices()
@@ -595,6 +601,18 @@ void VexonctlTest::setChecksNamesBeforeOpeningDevices()
     QVERIFY2(result.standardError.contains(problem), qPrintable(result.standardError));
     // No device was opened, so the library was never called.
     QVERIFY(!QFile::exists(sandbox.journalPath()));
+}
+
+void VexonctlTest::settingsFromStandardInput()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("settings.json"));
+    writeFile(path, R"({"volume": 30})");
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" set 1 --from - < \"$1\"", vexonctl, path});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QVERIFY2(result.standardOutput.contains(QLatin1String("  Volume:          30\n")),
+             qPrintable(result.standardOutput));
 }
 
 void VexonctlTest::settingsCopiedFromAShowDocument()
