@@ -55,8 +55,8 @@ ExitCode ProgressFollower::follow()
 
 void ProgressFollower::warnOfStall()
 {
-    output::error(QStringLiteral("The update has made no progress for a minute; it goes on, and "
-                                 "the device must stay connected until it is done."));
+    output::notice(QStringLiteral("The update has made no progress for a minute; it goes on, and "
+                                  "the device must stay connected until it is done."));
 }
 
 void ProgressFollower::onProgress(const QVariant &id, const QVariant &progress)

@@ -81,11 +81,11 @@ ExitCode Session::lockDevices(Access access)
         return DeviceFailed;
     }
     if (attempt == DeviceLock::Attempt::Busy) {
-        output::error(mode == DeviceLock::Mode::Shared
-                          ? QStringLiteral("Waiting for another vexonctl to finish changing "
-                                           "devices.")
-                          : QStringLiteral("Waiting for other vexonctl runs to finish with the "
-                                           "devices."));
+        output::notice(mode == DeviceLock::Mode::Shared
+                           ? QStringLiteral("Waiting for another vexonctl to finish changing "
+                                            "devices.")
+                           : QStringLiteral("Waiting for other vexonctl runs to finish with the "
+                                            "devices."));
         if (m_deviceLock.take(mode))
             return Done;
     }

@@ -81,18 +81,7 @@ bool matches(const CommandForm &form, const QStringList &words)
 ExitCode badUsage(const QString &sentence)
 {
     output::error(sentence + QStringLiteral(" \"vexonctl --help\" lists the commands."));
-    return BadUsage;
-}
-
-// A failed write to standard output, reported once the command has ended (a
-// firmware update is never cut short for it).
-ExitCode withOutputChecked(ExitCode code)
-{
-    const QString problem = output::standardOutputProblem();
-    if (problem.isEmpty())
-        return code;
-    output::error(QStringLiteral("Standard output could not be written: %1.").arg(problem));
-    return code == Done ? DeviceFailed : code;
+    return output::conclude(BadUsage);
 }
 
 } // namespace
@@ -130,15 +119,18 @@ int main(int argc, char *argv[])
     parser.addOptions({json, yes, force, from, noWait, allowUnchecked});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See above."));
 
+    // Known before parsing, so that a bad command line is reported in JSON too.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--json")))
+        output::useJson();
     if (!parser.parse(QCoreApplication::arguments()))
         return badUsage(parser.errorText() + QLatin1Char('.'));
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         output::line(parser.helpText());
-        return withOutputChecked(Done);
+        return output::conclude(Done);
     }
     if (parser.isSet(version)) {
         output::line(QStringLiteral("vexonctl ") + QCoreApplication::applicationVersion());
-        return withOutputChecked(Done);
+        return output::conclude(Done);
     }
 
     CommandLine command;
@@ -160,7 +152,7 @@ int main(int argc, char *argv[])
         if (given & ~form.options)
             return badUsage(QStringLiteral("An option was given that \"%1\" does not take.")
                                 .arg(form.words.join(QLatin1Char(' '))));
-        return withOutputChecked(form.run(command));
+        return output::conclude(form.run(command));
     }
     if (command.words.isEmpty())
         return badUsage(QStringLiteral("No command was given."));

@@ -214,6 +214,8 @@ private slots:
     void edidCheck();
     void helpAndVersion_data();
     void helpAndVersion();
+    void aFailedJsonRunPrintsOnlyTheErrorObject_data();
+    void aFailedJsonRunPrintsOnlyTheErrorObject();
     void badUsageEndsWithTwo_data();
     void badUsageEndsWithTwo();
     void firmwareCheck_data();
@@ -301,15 +303,12 @@ void VexonctlTest::aDeviceThatFailsToOpenIsReportedAndSkipped()
                             "1920x1080p @60.00\n"));
     QCOMPARE(text.standardError, QStringLiteral("Device 1 (hardware ID 4F195301) did not open.\n"));
 
+    // A run that fails prints no partial document in JSON, only the reason.
     const FinishedProgram json = sandbox.ctl({QStringLiteral("list"), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 1);
-    const QJsonObject document = parseDocument(json);
-    const QJsonArray devices = document.value(QStringLiteral("devices")).toArray();
-    QCOMPARE(devices.size(), 2);
-    QCOMPARE(devices.at(1).toObject().value(QStringLiteral("number")).toInt(-1), 2);
-    QCOMPARE(document.value(QStringLiteral("unopened")).toArray(),
-             QJsonArray({QJsonObject{{QStringLiteral("number"), 1},
-                                     {QStringLiteral("hardwareId"), QStringLiteral("4F195301")}}}));
+    QCOMPARE(json.standardOutput,
+             QStringLiteral("{\"error\": \"Device 1 (hardware ID 4F195301) did not open.\", "
+                            "\"exitCode\": 1}\n"));
 
     const FinishedProgram shown =
         sandbox.ctl({QStringLiteral("show"), QStringLiteral("2"), QStringLiteral("--json")});
@@ -458,7 +457,7 @@ void VexonctlTest::aDeviceWordNamesOneDevice()
     if (exitCode == 0)
         QCOMPARE(parseDocument(result).value(QStringLiteral("number")).toInt(), number);
     else
-        QCOMPARE(result.standardOutput, QString());
+        QCOMPARE(parseDocument(result).value(QStringLiteral("exitCode")).toInt(), exitCode);
 }
 
 void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
@@ -810,16 +809,18 @@ void VexonctlTest::edidCheck()
         {QStringLiteral("edid"), QStringLiteral("check"), path, QStringLiteral("--json")});
     QCOMPARE(json.exitCode, exitCode);
     const QJsonObject document = parseDocument(json);
-    QCOMPARE(document.value(QStringLiteral("valid")).toBool(), exitCode == 0);
+    if (exitCode != 0) {
+        QCOMPARE(document.value(QStringLiteral("exitCode")).toInt(), exitCode);
+        QVERIFY(document.value(QStringLiteral("error")).toString().contains(problem));
+        return;
+    }
+    QCOMPARE(document.value(QStringLiteral("valid")).toBool(), true);
     QCOMPARE(document.value(QStringLiteral("size")).toInt(), size);
-    if (exitCode == 0)
-        QCOMPARE(document.value(QStringLiteral("preferredTiming")).toObject(),
-                 (QJsonObject{{QStringLiteral("width"), 1280},
-                              {QStringLiteral("height"), 720},
-                              {QStringLiteral("refreshRate"), 60},
-                              {QStringLiteral("interlaced"), false}}));
-    else
-        QVERIFY(document.value(QStringLiteral("problem")).toString().contains(problem));
+    QCOMPARE(document.value(QStringLiteral("preferredTiming")).toObject(),
+             (QJsonObject{{QStringLiteral("width"), 1280},
+                          {QStringLiteral("height"), 720},
+                          {QStringLiteral("refreshRate"), 60},
+                          {QStringLiteral("interlaced"), false}}));
 }
 
 void VexonctlTest::helpAndVersion_data()
@@ -843,6 +844,39 @@ void VexonctlTest::helpAndVersion()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.standardOutput.contains(shows), qPrintable(result.standardOutput));
     QVERIFY(!QFile::exists(sandbox.journalPath()));
+}
+
+void VexonctlTest::aFailedJsonRunPrintsOnlyTheErrorObject_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("unknown option") << QStringList{"list", "--json", "--colour"} << 2;
+    QTest::newRow("option the command does not take")
+        << QStringList{"list", "--json", "--yes"} << 2;
+    QTest::newRow("device not listed") << QStringList{"show", "9", "--json"} << 1;
+    QTest::newRow("invalid EDID file") << QStringList{"edid", "check", "@", "--json"} << 2;
+}
+
+void VexonctlTest::aFailedJsonRunPrintsOnlyTheErrorObject()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("short.bin"));
+    writeFile(path, fileContent(builtIn720).left(200));
+    arguments.replaceInStrings(QStringLiteral("@"), path);
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    // The reason on standard error, and the same as the only thing on standard output.
+    QCOMPARE(result.standardError.count('\n'), 1);
+    const QString sentence = result.standardError.trimmed();
+    QJsonObject expected{{QStringLiteral("error"), sentence},
+                         {QStringLiteral("exitCode"), exitCode}};
+    QCOMPARE(QJsonDocument::fromJson(result.standardOutput.toUtf8()).object(), expected);
+    QVERIFY2(
+        result.standardOutput.startsWith(QLatin1String("{\"error\": \"")) &&
+            result.standardOutput.endsWith(QStringLiteral("\", \"exitCode\": %1}\n").arg(exitCode)),
+        qPrintable(result.standardOutput));
 }
 
 void VexonctlTest::badUsageEndsWithTwo_data()
@@ -899,12 +933,13 @@ void VexonctlTest::firmwareCheck()
     const FinishedProgram json = sandbox.ctl({"firmware", "check", path, "--json"});
     QCOMPARE(json.exitCode, exitCode);
     const QJsonObject document = parseDocument(json);
-    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), exitCode == 0);
     if (exitCode != 0) {
         QVERIFY(text.standardError.startsWith(QLatin1String("The firmware file")));
-        QVERIFY(!document.value(QStringLiteral("problem")).toString().isEmpty());
+        QCOMPARE(document.value(QStringLiteral("exitCode")).toInt(), exitCode);
+        QCOMPARE(document.value(QStringLiteral("error")).toString() + '\n', text.standardError);
         return;
     }
+    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(text.standardOutput,
              path + QStringLiteral(": a sound boot image\n"
                                    "  Sections:          1\n"
