@@ -3,6 +3,7 @@
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "SettingChoices.h"
+#include "Suggestion.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,9 +28,9 @@ QString notOfTheForm(const QString &argument)
 
 QString noSuchSetting(const QString &key)
 {
-    return QStringLiteral("There is no setting %1; the settings are %2 and %3.")
+    return QStringLiteral("There is no setting %1; the settings are %2 and %3.%4")
         .arg(key, settingKeys.mid(0, settingKeys.size() - 1).join(QStringLiteral(", ")),
-             settingKeys.last());
+             settingKeys.last(), didYouMean(key, settingKeys));
 }
 
 // A "show --json" document's settings object, or the object itself.

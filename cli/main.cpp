@@ -1,7 +1,10 @@
 // vexonctl: lists, inspects, configures, checks and updates the devices from
 // scripts, through the same engine as the window.
+#include "CommandHelp.h"
 #include "Commands.h"
+#include "OptionProblem.h"
 #include "Output.h"
+#include "Suggestion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +26,20 @@ void keepToOwnMessages(QtMsgType type, const QMessageLogContext &context, const 
 }
 
 enum Option { Json = 1, Yes = 2, Force = 4, From = 8, NoWait = 16, AllowUnchecked = 32 };
+
+// The name of the first option among `options`.
+QString optionName(int options)
+{
+    static const QList<QPair<Option, QString>> names{
+        {Json, QStringLiteral("json")},      {Yes, QStringLiteral("yes")},
+        {Force, QStringLiteral("force")},    {From, QStringLiteral("from")},
+        {NoWait, QStringLiteral("no-wait")}, {AllowUnchecked, QStringLiteral("allow-unchecked")}};
+    for (const auto &name : names) {
+        if (options & name.first)
+            return name.second;
+    }
+    return QString();
+}
 
 struct CommandForm
 {
@@ -78,9 +95,10 @@ bool matches(const CommandForm &form, const QStringList &words)
     return form.operands < 0 ? operands >= 1 : operands == form.operands;
 }
 
-ExitCode badUsage(const QString &sentence)
+ExitCode badUsage(const QString &sentence,
+                  const QString &hint = QStringLiteral("\"vexonctl --help\" lists the commands."))
 {
-    output::error(sentence + QStringLiteral(" \"vexonctl --help\" lists the commands."));
+    output::error(sentence + QLatin1Char(' ') + hint);
     return output::conclude(BadUsage);
 }
 
@@ -122,10 +140,25 @@ int main(int argc, char *argv[])
     // Known before parsing, so that a bad command line is reported in JSON too.
     if (QCoreApplication::arguments().contains(QStringLiteral("--json")))
         output::useJson();
-    if (!parser.parse(QCoreApplication::arguments()))
-        return badUsage(parser.errorText() + QLatin1Char('.'));
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        output::line(parser.helpText());
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QStringList names;
+        for (const QCommandLineOption &option :
+             {help, version, json, yes, force, from, noWait, allowUnchecked})
+            names << option.names();
+        return badUsage(optionProblem(QCoreApplication::arguments(),
+                                      names << QStringLiteral("help-all"), from.names(),
+                                      parser.errorText()));
+    }
+    const QStringList words = parser.positionalArguments();
+    const bool helpAsked = parser.isSet(help) || parser.isSet(QStringLiteral("help-all")) ||
+                           words.value(0) == QLatin1String("help");
+    if (helpAsked) {
+        const QString topic =
+            words.value(0) == QLatin1String("help") ? words.value(1) : words.value(0);
+        const QString text = commandHelp(topic);
+        output::line(text.isEmpty()
+                         ? generalHelp(parser.helpText(), QCoreApplication::arguments().first())
+                         : text);
         return output::conclude(Done);
     }
     if (parser.isSet(version)) {
@@ -150,13 +183,18 @@ int main(int argc, char *argv[])
         if (!matches(form, command.words))
             continue;
         if (given & ~form.options)
-            return badUsage(QStringLiteral("An option was given that \"%1\" does not take.")
-                                .arg(form.words.join(QLatin1Char(' '))));
+            return badUsage(
+                QStringLiteral("\"%1\" does not take the option --%2.")
+                    .arg(form.words.join(QLatin1Char(' ')), optionName(given & ~form.options)));
         return output::conclude(form.run(command));
     }
     if (command.words.isEmpty())
         return badUsage(QStringLiteral("No command was given."));
-    return badUsage(
-        QStringLiteral("\"%1\" is not a command of vexonctl, or its arguments are not complete.")
-            .arg(command.words.join(QLatin1Char(' '))));
+    if (!commandNames().contains(command.words.first()))
+        return badUsage(
+            QStringLiteral("\"%1\" is not a command of vexonctl.%2")
+                .arg(command.words.first(), didYouMean(command.words.first(), commandNames())));
+    return badUsage(QStringLiteral("The arguments of \"%1\" are not complete.")
+                        .arg(command.words.join(QLatin1Char(' '))),
+                    QStringLiteral("\"vexonctl help %1\" shows them.").arg(command.words.first()));
 }

@@ -216,6 +216,10 @@ private slots:
     void helpAndVersion();
     void aFailedJsonRunPrintsOnlyTheErrorObject_data();
     void aFailedJsonRunPrintsOnlyTheErrorObject();
+    void helpOfOneCommand_data();
+    void helpOfOneCommand();
+    void aRefusedCommandLineNamesWhatWasWrong_data();
+    void aRefusedCommandLineNamesWhatWasWrong();
     void badUsageEndsWithTwo_data();
     void badUsageEndsWithTwo();
     void firmwareCheck_data();
@@ -877,6 +881,68 @@ void VexonctlTest::aFailedJsonRunPrintsOnlyTheErrorObject()
         result.standardOutput.startsWith(QLatin1String("{\"error\": \"")) &&
             result.standardOutput.endsWith(QStringLiteral("\", \"exitCode\": %1}\n").arg(exitCode)),
         qPrintable(result.standardOutput));
+}
+
+void VexonctlTest::helpOfOneCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("help set") << QStringList{"help", "set"}
+                              << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
+                                 "[--force] [--no-wait]";
+    QTest::newRow("set --help") << QStringList{"set", "--help"}
+                                << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
+                                   "[--force] [--no-wait]";
+    QTest::newRow("edid save --help") << QStringList{"edid", "save", "--help"}
+                                      << "Usage: vexonctl edid save DEVICE FILE [--no-wait]";
+    // Started by its full path, the program still calls itself vexonctl.
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: vexonctl [options] command";
+    QTest::newRow("help") << QStringList{"help"} << "Usage: vexonctl [options] command";
+}
+
+void VexonctlTest::helpOfOneCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput.section('\n', 0, 0), firstLine);
+    QCOMPARE(result.standardError, QString());
+}
+
+void VexonctlTest::aRefusedCommandLineNamesWhatWasWrong_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("sentence"); // where standard error starts
+    QTest::newRow("misspelt command")
+        << QStringList{"lsit"} << "\"lsit\" is not a command of vexonctl. Did you mean \"list\"?";
+    QTest::newRow("misspelt setting")
+        << QStringList{"set", "0", "volme=3"}
+        << "There is no setting volme; the settings are edid, audio-input, volume, "
+           "transfer-pipe, name and output. Did you mean \"volume\"?";
+    QTest::newRow("misspelt option") << QStringList{"list", "--jsn"}
+                                     << "\"--jsn\" is not an option of vexonctl. Did you mean "
+                                        "\"--json\"?";
+    QTest::newRow("a negative number")
+        << QStringList{"set", "-1"} << "\"-1\" is not an option of vexonctl. \"vexonctl";
+    QTest::newRow("an option the command does not take")
+        << QStringList{"list", "--yes"} << "\"list\" does not take the option --yes.";
+    QTest::newRow("incomplete command") << QStringList{"edid"}
+                                        << "The arguments of \"edid\" are not complete. "
+                                           "\"vexonctl help edid\" shows them.\n";
+}
+
+void VexonctlTest::aRefusedCommandLineNamesWhatWasWrong()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, sentence);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.standardError.startsWith(sentence), qPrintable(result.standardError));
+    QCOMPARE(result.standardError.count('\n'), 1);
+    QVERIFY(!result.standardError.contains(QLatin1String("..")));
 }
 
 void VexonctlTest::badUsageEndsWithTwo_data()
