@@ -165,20 +165,20 @@ bool SettingParser::setEdid(const QString &value)
         return fail(QStringLiteral("edid=%1 is neither a built-in choice (auto, 1920x1200 ... "
                                    "1280x720) nor an EDID file.")
                         .arg(value));
-    const QByteArray block = readFileOfExactSize(file.absoluteFilePath(), edidBlockSize);
-    // The device takes exactly one block; --force cannot make another size fit.
-    if (block.isEmpty())
-        return fail(QStringLiteral("The EDID file %1 is not %2 bytes long, so the device would "
-                                   "not take it.")
-                        .arg(value)
-                        .arg(edidBlockSize));
-    const EdidSummary summary = summariseEdid(block);
-    if (!summary.valid && !m_force)
-        return fail(
-            QStringLiteral("The EDID file %1 is refused. %2 Give --force to write it anyway.")
-                .arg(value, summary.problem));
+    // Read once: the bytes checked are the bytes written.
+    QByteArray content;
+    const EdidSummary summary = summariseEdidFile(file.absoluteFilePath(), &content);
+    // The device takes 256 bytes; --force cannot make another size fit, and only
+    // a valid 128-byte EDID is extended to that size.
+    const bool forced = m_force && content.size() == edidBlockSize;
+    if (!summary.valid && !forced)
+        return fail(QStringLiteral("The EDID file %1 is refused. %2%3")
+                        .arg(value, summary.problem,
+                             content.size() == edidBlockSize
+                                 ? QStringLiteral(" Give --force to write it anyway.")
+                                 : QString()));
     m_changes.edidIndex = 0;
-    m_changes.edidFile = file.absoluteFilePath();
+    m_changes.edidContent = summary.valid ? withHdmiAudioExtension(content) : content;
     return true;
 }
 

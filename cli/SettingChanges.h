@@ -15,7 +15,7 @@
 struct SettingChanges
 {
     std::optional<int> edidIndex;
-    QString edidFile; // for index 0
+    QByteArray edidContent; // for index 0: the 256 bytes to write
     std::optional<unsigned> audioInput;
     std::optional<int> volume;
     std::optional<unsigned> transferPipe;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -70,11 +71,14 @@ bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem
 
 // The window's order of writes. A new audio input is followed by the volume,
 // as the Settings page sends it.
-void write(CliActions &actions, const DeviceRecord &device, const SettingChanges &changes)
+// edidFile: where the EDID content waits for the engine, for index 0.
+void write(CliActions &actions, const DeviceRecord &device, const SettingChanges &changes,
+           const QString &edidFile)
 {
     const QVariant id(device.number);
     if (changes.edidIndex)
-        emit actions.setPreferredEdid(id, *changes.edidIndex, changes.edidFile);
+        emit actions.setPreferredEdid(id, *changes.edidIndex,
+                                      *changes.edidIndex == 0 ? edidFile : QString());
     if (changes.audioInput) {
         emit actions.setDeviceAudioInput(id, *changes.audioInput);
         emit actions.setDeviceAudioVolume(id, changes.volume.value_or(device.volume));
@@ -127,7 +131,18 @@ ExitCode setSettings(const CommandLine &command)
     // Found again by its serial text, which a search cannot renumber.
     const QString name =
         device->serialText.isEmpty() ? QString::number(device->number) : device->serialText;
-    write(session.actions(), *device, parser.changes());
+    // The engine takes an EDID as a file: the checked (and perhaps extended)
+    // bytes are handed over in one that lives until the device has been read back.
+    QTemporaryFile edidFile;
+    if (parser.changes().edidIndex == 0 &&
+        (!edidFile.open() ||
+         edidFile.write(parser.changes().edidContent) != parser.changes().edidContent.size() ||
+         !edidFile.flush())) {
+        output::error(QStringLiteral("The EDID could not be handed to the device: %1.")
+                          .arg(edidFile.errorString()));
+        return DeviceFailed;
+    }
+    write(session.actions(), *device, parser.changes(), edidFile.fileName());
     if (const ExitCode failed = session.readBack())
         return failed;
     const DeviceRecord *changed = session.roster().find(name).device;

@@ -28,6 +28,27 @@ const QString builtInAuto = QStringLiteral(VEXON_BINARY_DIR "/bin/EDID.TARVELL.b
 const QString builtIn720 =
     QStringLiteral(VEXON_BINARY_DIR "/bin/HD.EDID.TARVELL.KDV7302.HDMI.20220303_1280x720p60.bin");
 
+// A monitor's EDID of one 128-byte block (no extension; its count byte 126 is 0).
+const QByteArray monitorEdid =
+    QByteArray::fromHex("00ffffffffffff0052cc0a73998934010920010380341d780fee91a3544c9926"
+                        "0f505420000001010101010101010101010101010101011d007251d01e206e28"
+                        "550008242100001e000000fd00383d1e2f08000a202020202020000000fc0056"
+                        "582031323830783732300a200000001000000000000000000000000000000075");
+// What the device receives for it: byte 126 set to 1 and the checksum corrected
+// (0x75 becomes 0x74), then a CTA-861 block: tag 2, revision 3, data blocks up
+// to byte 14, basic audio; an audio data block (2-channel LPCM, 32/44.1/48 kHz,
+// 16/20/24 bit), HDMI's vendor-specific block (OUI 00-0C-03, address 1.0.0.0),
+// zeros, and the checksum 0xEF.
+const QByteArray monitorEdidAsWritten =
+    QByteArray::fromHex("00ffffffffffff0052cc0a73998934010920010380341d780fee91a3544c9926"
+                        "0f505420000001010101010101010101010101010101011d007251d01e206e28"
+                        "550008242100001e000000fd00383d1e2f08000a202020202020000000fc0056"
+                        "582031323830783732300a200000001000000000000000000000000000000174") +
+    QByteArray::fromHex("02030e40"
+                        "23090707"
+                        "65030c001000") +
+    QByteArray(113, '\0') + QByteArray::fromHex("ef");
+
 QByteArray fileContent(const QString &path)
 {
     QFile file(path);
@@ -210,6 +231,8 @@ private slots:
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidSaveLeavesSpecialFilesAlone_data();
     void edidSaveLeavesSpecialFilesAlone();
+    void edidCheckOfMonitorEdids_data();
+    void edidCheckOfMonitorEdids();
     void edidCheck_data();
     void edidCheck();
     void helpAndVersion_data();
@@ -501,6 +524,14 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
     QTest::newRow("built-in EDID by resolution")
         << QStringList{"0", "edid=auto"}
         << QStringList{"0 978,1", "0 968,0", "0 965,256 " + autoEdid};
+    QTest::newRow("EDID file of 256 bytes as it is")
+        << QStringList{"0", "edid=" + builtIn720}
+        << QStringList{"0 978,1", "0 968,0",
+                       "0 965,256 " + QString::fromLatin1(fileContent(builtIn720).toHex())};
+    QTest::newRow("monitor EDID of 128 bytes, extended")
+        << QStringList{"0", "edid=MONITOR_FILE"}
+        << QStringList{"0 978,1", "0 968,0",
+                       "0 965,256 " + QString::fromLatin1(monitorEdidAsWritten.toHex())};
     QTest::newRow("several at once, in the window's order")
         << QStringList{"0", "output=256x256@60", "transfer-pipe=bulk", "volume=1"}
         << QStringList{"0 251,27", "0 10,0", "0 215,1", "0 233,12 00010000000100003c000000"};
@@ -511,6 +542,9 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, writes);
     CtlSandbox sandbox;
+    const QString monitorFile = sandbox.filePath(QStringLiteral("monitor.bin"));
+    writeFile(monitorFile, monitorEdid);
+    arguments.replaceInStrings(QStringLiteral("MONITOR_FILE"), monitorFile);
     const FinishedProgram result = sandbox.ctl(QStringList{QStringLiteral("set")} + arguments);
     QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
     QCOMPARE(result.standardError, QString());
@@ -768,6 +802,52 @@ void VexonctlTest::edidSaveLeavesSpecialFilesAlone()
         QCOMPARE(fileContent(target).size(), 256);
 }
 
+void VexonctlTest::edidCheckOfMonitorEdids_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says"); // on standard output, or error when refused
+    QByteArray silentExtension = QByteArray::fromHex("02030400") + QByteArray(123, '\0');
+    silentExtension += char(256 - (2 + 3 + 4));
+    QByteArray withoutCount = monitorEdid;
+    QTest::newRow("one block of 128 bytes")
+        << monitorEdid << 0
+        << "  Audio and HDMI:   one block of 128 bytes; written to a device it is extended to "
+           "256 bytes with a CTA-861 block that declares HDMI and 2-channel audio\n";
+    QTest::newRow("as it is written to a device")
+        << monitorEdidAsWritten << 0 << "  Audio and HDMI:   declared\n";
+    QTest::newRow("an extension without audio or HDMI")
+        << withoutCount.left(126) + QByteArray::fromHex("0174") + silentExtension << 0
+        << "  Audio and HDMI:   no audio declared, no HDMI declared: a capture device with this "
+           "EDID receives no sound\n";
+    QTest::newRow("256 bytes whose count says none follows")
+        << monitorEdid + monitorEdidAsWritten.mid(128) << 2
+        << "Its first block gives an extension count of 0, but the file is 256 bytes long.";
+    QTest::newRow("the first block of a 256-byte EDID alone")
+        << monitorEdidAsWritten.left(128) << 2
+        << "Its first block gives an extension count of 1, but the file is 128 bytes long.";
+}
+
+void VexonctlTest::edidCheckOfMonitorEdids()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("monitor.bin"));
+    writeFile(path, content);
+    const FinishedProgram text = sandbox.ctl({"edid", "check", path});
+    QCOMPARE(text.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? text.standardOutput : text.standardError).contains(says),
+             qPrintable(text.standardOutput + text.standardError));
+    if (exitCode != 0)
+        return;
+    const QJsonObject json = parseDocument(sandbox.ctl({"edid", "check", path, "--json"}));
+    QCOMPARE(json.value(QStringLiteral("size")).toInt(), content.size());
+    QCOMPARE(json.value(QStringLiteral("extendedWhenWritten")).toBool(), content.size() == 128);
+    QCOMPARE(json.value(QStringLiteral("declaresHdmi")).toBool(), says.endsWith("declared\n"));
+}
+
 void VexonctlTest::edidCheck_data()
 {
     QTest::addColumn<int>("damagedByte"); // -1: the file as it is
@@ -801,11 +881,11 @@ void VexonctlTest::edidCheck()
         sandbox.ctl({QStringLiteral("edid"), QStringLiteral("check"), path});
     QCOMPARE(text.exitCode, exitCode);
     if (exitCode == 0) {
-        QCOMPARE(text.standardOutput,
-                 path + QStringLiteral(": a valid EDID\n"
-                                       "  Manufacturer:     TVL\n"
-                                       "  Product name:     VX 1280x720\n"
-                                       "  Preferred timing: 1280x720p @60.00\n"));
+        QCOMPARE(text.standardOutput, path + QStringLiteral(": a valid EDID\n"
+                                                            "  Manufacturer:     TVL\n"
+                                                            "  Product name:     VX 1280x720\n"
+                                                            "  Preferred timing: 1280x720p @60.00\n"
+                                                            "  Audio and HDMI:   declared\n"));
     } else {
         QVERIFY2(text.standardError.contains(problem), qPrintable(text.standardError));
     }
