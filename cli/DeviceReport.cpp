@@ -104,8 +104,12 @@ QJsonObject settings(const DeviceRecord &device)
         {QStringLiteral("output"), outputText(device.output)},
     };
     // Only what set can change on this model, so the object can be copied to its kind.
-    if (offersPreferredEdid(device.hardwareId))
+    if (offersPreferredEdid(device.hardwareId)) {
         values.insert(QStringLiteral("edid"), preferredEdidLabel(device));
+        // A custom EDID is not a file anyone knows, so its bytes come along.
+        if (device.preferredEdid == 0 && !device.edid.isEmpty())
+            values.insert(QStringLiteral("edidData"), QString::fromLatin1(device.edid.toHex()));
+    }
     return values;
 }
 

@@ -1,5 +1,6 @@
 #include "SettingChanges.h"
 
+#include "DeviceReport.h"
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "SettingChoices.h"
@@ -13,6 +14,14 @@ namespace {
 const QStringList settingKeys = {QStringLiteral("edid"),   QStringLiteral("audio-input"),
                                  QStringLiteral("volume"), QStringLiteral("transfer-pipe"),
                                  QStringLiteral("name"),   QStringLiteral("output")};
+
+// A custom EDID's bytes in hex, as "show --json" gives them beside "edid": "Custom".
+const QString edidDataKey = QStringLiteral("edidData");
+
+bool isSettingKey(const QString &key)
+{
+    return settingKeys.contains(key) || key == edidDataKey;
+}
 
 // The key of a SETTING=VALUE argument; empty when it has none.
 QString keyOf(const QString &argument)
@@ -92,7 +101,7 @@ bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, Q
         keys.append(keyOf(argument));
     }
     for (const QString &key : keys) {
-        if (!settingKeys.contains(key)) {
+        if (!isSettingKey(key)) {
             problem = noSuchSetting(key);
             return false;
         }
@@ -111,6 +120,7 @@ bool SettingParser::addArgument(const QString &argument)
 bool SettingParser::addObject(const QJsonObject &object)
 {
     const QJsonObject settings = settingsOf(object);
+    m_edidDataGiven = settings.contains(edidDataKey);
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
@@ -128,6 +138,23 @@ bool SettingParser::add(const QString &key, const QJsonValue &value)
     if (!value.isString() && !value.isDouble())
         return fail(QStringLiteral("The value of %1 must be a text or a number.").arg(key));
     const QString text = value.isString() ? value.toString() : QString::number(value.toDouble());
+    if (parse(key, value, text))
+        return true;
+    // What the device holds now is never refused: a "show --json" document of
+    // this very device goes back unchanged (an "off" output on old firmware).
+    const QJsonValue current = report::settings(m_device).value(key);
+    if (!current.isUndefined() &&
+        current.toVariant().toString().compare(text, Qt::CaseInsensitive) == 0) {
+        m_problem.clear();
+        return true;
+    }
+    return false;
+}
+
+bool SettingParser::parse(const QString &key, const QJsonValue &value, const QString &text)
+{
+    if (key == edidDataKey)
+        return setEdidData(text);
     if (key == QLatin1String("edid"))
         return setEdid(text);
     if (key == QLatin1String("audio-input"))
@@ -143,12 +170,18 @@ bool SettingParser::add(const QString &key, const QJsonValue &value)
     return fail(noSuchSetting(key));
 }
 
+bool SettingParser::deviceTakesEdid()
+{
+    return offersPreferredEdid(m_device.hardwareId) ||
+           fail(QStringLiteral("The preferred EDID can be set only on the HDMI model "
+                               "(hardware ID 4F195300), not on device %1.")
+                    .arg(m_device.number));
+}
+
 bool SettingParser::setEdid(const QString &value)
 {
-    if (!offersPreferredEdid(m_device.hardwareId))
-        return fail(QStringLiteral("The preferred EDID can be set only on the HDMI model "
-                                   "(hardware ID 4F195300), not on device %1.")
-                        .arg(m_device.number));
+    if (!deviceTakesEdid())
+        return false;
     const QStringList labels = preferredEdidLabels();
     for (int index = firstBuiltInEdidIndex; index <= lastBuiltInEdidIndex; ++index) {
         if (labels.at(index).compare(value, Qt::CaseInsensitive) == 0 ||
@@ -158,7 +191,8 @@ bool SettingParser::setEdid(const QString &value)
         }
     }
     if (value.compare(labels.at(0), Qt::CaseInsensitive) == 0)
-        return fail(QStringLiteral("A custom EDID is set from its file: give edid=PATH.bin."));
+        return m_edidDataGiven ||
+               fail(QStringLiteral("A custom EDID is set from its file: give edid=PATH.bin."));
 
     const QFileInfo file(value);
     if (!file.isFile())
@@ -168,12 +202,29 @@ bool SettingParser::setEdid(const QString &value)
     // Read once: the bytes checked are the bytes written.
     QByteArray content;
     const EdidSummary summary = summariseEdidFile(file.absoluteFilePath(), &content);
+    return takeEdid(content, summary, QStringLiteral("The EDID file %1").arg(value));
+}
+
+bool SettingParser::setEdidData(const QString &hex)
+{
+    if (!deviceTakesEdid())
+        return false;
+    static const QRegularExpression hexDigits(QStringLiteral("\\A([0-9a-fA-F]{2})*\\z"));
+    if (!hexDigits.match(hex).hasMatch())
+        return fail(QStringLiteral("edidData must be the EDID's bytes as hexadecimal digits."));
+    const QByteArray content = QByteArray::fromHex(hex.toLatin1());
+    return takeEdid(content, summariseEdid(content), QStringLiteral("The EDID in edidData"));
+}
+
+bool SettingParser::takeEdid(const QByteArray &content, const EdidSummary &summary,
+                             const QString &source)
+{
     // The device takes 256 bytes; --force cannot make another size fit, and only
     // a valid 128-byte EDID is extended to that size.
     const bool forced = m_force && content.size() == edidBlockSize;
     if (!summary.valid && !forced)
-        return fail(QStringLiteral("The EDID file %1 is refused. %2%3")
-                        .arg(value, summary.problem,
+        return fail(QStringLiteral("%1 is refused. %2%3")
+                        .arg(source, summary.problem,
                              content.size() == edidBlockSize
                                  ? QStringLiteral(" Give --force to write it anyway.")
                                  : QString()));

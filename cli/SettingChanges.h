@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DeviceRecord.h"
+#include "EdidSummary.h"
 #include "FixedResolution.h"
 
 #include <QJsonObject>
@@ -46,7 +47,13 @@ public:
 
 private:
     bool fail(const QString &problem);
+    bool parse(const QString &key, const QJsonValue &value, const QString &text);
+    // True on the model that takes an EDID; fails with the reason on others.
+    bool deviceTakesEdid();
     bool setEdid(const QString &value);
+    bool setEdidData(const QString &hex);
+    // Takes a checked EDID (a valid 128-byte one extended); source names it.
+    bool takeEdid(const QByteArray &content, const EdidSummary &summary, const QString &source);
     bool setAudioInput(const QJsonValue &value);
     bool setVolume(const QJsonValue &value);
     bool setTransferPipe(const QString &value);
@@ -55,6 +62,7 @@ private:
 
     const DeviceRecord &m_device;
     bool m_force;
+    bool m_edidDataGiven = false; // the settings object carries a custom EDID's bytes
     QStringList m_seen;
     SettingChanges m_changes;
     QString m_problem;

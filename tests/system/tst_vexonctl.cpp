@@ -228,6 +228,7 @@ private slots:
     void setChecksNamesBeforeOpeningDevices();
     void settingsFromStandardInput();
     void settingsCopiedFromAShowDocument();
+    void aCustomEdidDeviceGoesBackAndOver();
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidSaveLeavesSpecialFilesAlone_data();
     void edidSaveLeavesSpecialFilesAlone();
@@ -572,7 +573,6 @@ void VexonctlTest::invalidSettingsWriteNothing_data()
     QTest::newRow("frame rate not offered") << QStringList{"0", "output=1280x720@25"};
     QTest::newRow("output not a mode") << QStringList{"0", "output=on"};
     QTest::newRow("EDID on the SDI model") << QStringList{"1", "edid=auto"};
-    QTest::newRow("custom EDID without its file") << QStringList{"0", "edid=custom"};
     QTest::newRow("EDID file with a wrong checksum") << QStringList{"0", "edid=@/badsum.bin"};
     QTest::newRow("EDID file of 255 bytes, even with force")
         << QStringList{"0", "edid=@/short.bin", "--force"};
@@ -686,6 +686,42 @@ void VexonctlTest::settingsCopiedFromAShowDocument()
                      sandbox.filePath(QStringLiteral("bad.json"))});
     QCOMPARE(refused.exitCode, 2);
     QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::aCustomEdidDeviceGoesBackAndOver()
+{
+    // Device 0 holds a custom EDID on firmware too old for a fixed output.
+    QJsonObject custom = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("AAA1111111111"));
+    custom.insert(QStringLiteral("firmwareVersion"), QStringLiteral("21.01.01"));
+    custom.insert(QStringLiteral("edidSlots"),
+                  QJsonArray{QString::fromLatin1(monitorEdidAsWritten.toHex())});
+    // Device 1 holds a built-in one.
+    QJsonObject builtIn = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                 QStringLiteral("BBB2222222222"));
+    builtIn.insert(QStringLiteral("edidSlots"),
+                   QJsonArray{QString::fromLatin1(fileContent(builtIn720).toHex())});
+    CtlSandbox sandbox({custom, builtIn});
+    const FinishedProgram shown = sandbox.ctl({"show", "0", "--json"});
+    QCOMPARE(shown.exitCode, 0);
+    const QJsonObject settings = parseDocument(shown).value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.value(QStringLiteral("edid")).toString(), QStringLiteral("Custom"));
+    QCOMPARE(settings.value(QStringLiteral("edidData")).toString(),
+             QString::fromLatin1(monitorEdidAsWritten.toHex()));
+    const QString document = sandbox.filePath(QStringLiteral("hd.json"));
+    writeFile(document, shown.standardOutput.toUtf8());
+
+    // Back to the same device: nothing is refused.
+    const FinishedProgram back = sandbox.ctl({"set", "0", "--from", document});
+    QVERIFY2(back.exitCode == 0, qPrintable(back.standardError));
+    QCOMPARE(sandbox.ctl({"set", "0", "edid=custom"}).exitCode, 0);
+    // "Custom" without its bytes names no EDID for a device that holds another.
+    QCOMPARE(sandbox.ctl({"set", "1", "edid=custom"}).exitCode, 2);
+    // Over to another device: it receives the custom EDID's bytes.
+    const FinishedProgram over = sandbox.ctl({"set", "1", "--from", document});
+    QVERIFY2(over.exitCode == 0, qPrintable(over.standardError));
+    QVERIFY(sandbox.writes().contains(QStringLiteral("1 965,256 ") +
+                                      QString::fromLatin1(monitorEdidAsWritten.toHex())));
 }
 
 void VexonctlTest::edidSaveWritesTheBlockTheDeviceHolds()
