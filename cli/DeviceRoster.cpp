@@ -65,7 +65,7 @@ void DeviceRoster::connectResults()
         });
 }
 
-bool DeviceRoster::search()
+bool DeviceRoster::search(Signals signalWait)
 {
     m_requestedHardwareIds.clear();
     m_devices.clear();
@@ -81,6 +81,8 @@ bool DeviceRoster::search()
         if (!recordOf(id))
             m_unopened.append({id, m_requestedHardwareIds.at(id)});
     }
+    if (signalWait == Signals::Skipped)
+        return true;
     waitUntil(
         [this] {
             return std::all_of(m_devices.cbegin(), m_devices.cend(),

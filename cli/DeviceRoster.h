@@ -19,10 +19,12 @@ class DeviceRoster : public QObject
 public:
     DeviceRoster(CliActions &actions, QcapEngine &engine);
 
-    // Closes every device, lists and opens them afresh, and waits until each one
-    // opened has reported its input signal (at most signalSettleMs). False when
-    // the engine did not answer in time.
-    bool search();
+    enum class Signals { Awaited, Skipped };
+    // Closes every device, lists and opens them afresh and, when the signals are
+    // awaited, waits until each one opened has reported its input signal (at most
+    // signalSettleMs: a device without signal reports nothing). False when the
+    // engine did not answer in time.
+    bool search(Signals signalWait = Signals::Awaited);
 
     QList<DeviceRecord> devices() const { return m_devices; }
     QList<UnopenedDevice> unopened() const { return m_unopened; }

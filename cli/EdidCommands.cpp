@@ -95,8 +95,8 @@ ExitCode saveEdid(const CommandLine &command)
     }
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
-    if (const ExitCode refused =
-            session.openFor(Session::Access::ReadOnly, command.words.at(2), device))
+    if (const ExitCode refused = session.openFor(Session::Access::ReadOnly, command.words.at(2),
+                                                 device, Session::Discovery::SearchWithoutSignals))
         return refused;
     if (device->edid.size() != edidBlockSize) {
         output::error(QStringLiteral("Device %1 did not answer the EDID read; nothing was saved.")

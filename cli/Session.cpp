@@ -34,20 +34,22 @@ ExitCode Session::open(Access access, Discovery discovery)
     }
     m_engine = std::make_unique<QcapEngine>(&m_actions);
     m_roster = std::make_unique<DeviceRoster>(m_actions, *m_engine);
-    return discovery == Discovery::Search ? readBack() : Done;
+    return discovery == Discovery::None ? Done : readBack(discovery);
 }
 
-ExitCode Session::readBack()
+ExitCode Session::readBack(Discovery discovery)
 {
-    if (m_roster->search())
+    if (m_roster->search(discovery == Discovery::Search ? DeviceRoster::Signals::Awaited
+                                                        : DeviceRoster::Signals::Skipped))
         return Done;
     output::error(QStringLiteral("The devices did not answer in time."));
     return DeviceFailed;
 }
 
-ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord *&device)
+ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord *&device,
+                          Discovery discovery)
 {
-    if (const ExitCode refused = open(access))
+    if (const ExitCode refused = open(access, discovery))
         return refused;
     const DeviceRoster::Choice choice = m_roster->find(name);
     device = choice.device;

@@ -20,7 +20,9 @@ class Session
 {
 public:
     enum class Access { ReadOnly, Changes };
-    enum class Discovery { Search, None };
+    // Search: a device search that waits for the input signals (they are shown);
+    // SearchWithoutSignals: one for a command that never shows them.
+    enum class Discovery { Search, SearchWithoutSignals, None };
     explicit Session(WhenBusy whenBusy);
     ~Session();
 
@@ -32,12 +34,13 @@ public:
     // open() with a search, for the device named on the command line: Done with
     // `device` set, or the code to end with (DeviceFailed when no listed device
     // has that name, BadUsage when the name is ambiguous); the reason has been printed.
-    ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device);
+    ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device,
+                     Discovery discovery = Discovery::Search);
 
     CliActions &actions() { return m_actions; }
     DeviceRoster &roster() { return *m_roster; }
     // Searches again, so that what the devices hold now is read back.
-    ExitCode readBack();
+    ExitCode readBack(Discovery discovery = Discovery::Search);
 
 private:
     ExitCode lockDevices(Access access);

@@ -115,8 +115,8 @@ ExitCode setSettings(const CommandLine &command)
 
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
-    if (const ExitCode refused =
-            session.openFor(Session::Access::Changes, command.words.at(1), device))
+    if (const ExitCode refused = session.openFor(Session::Access::Changes, command.words.at(1),
+                                                 device, Session::Discovery::SearchWithoutSignals))
         return refused;
 
     SettingParser parser(*device, command.force);
