@@ -271,6 +271,8 @@ private slots:
     void anUnusableLockFileIsRefused_data();
     void anUnusableLockFileIsRefused();
     void nothingIsDoneWhileTheWindowRuns();
+    void bashCompletion_data();
+    void bashCompletion();
 };
 
 void VexonctlTest::listShowsEveryDeviceAsTheWindowDoes()
@@ -1643,6 +1645,45 @@ void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
                                   RunningProgram::startTimeoutMs));
     QVERIFY(window->waitForExit());
     QCOMPARE(sandbox.ctl({QStringLiteral("list")}).exitCode, 0);
+}
+
+void VexonctlTest::bashCompletion_data()
+{
+    QTest::addColumn<QString>("line"); // what is typed before the Tab
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("command") << "vexonctl fi"
+                             << "firmware";
+    QTest::newRow("devices by number and serial") << "vexonctl show "
+                                                  << "0 VXH2207000123 1 VXS2207000456";
+    QTest::newRow("setting") << "vexonctl set 0 trans"
+                             << "transfer-pipe=";
+    QTest::newRow("fixed value") << "vexonctl set 0 transfer-pipe=b"
+                                 << "transfer-pipe=bulk";
+}
+
+void VexonctlTest::bashCompletion()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, offered);
+    // The script beside the sources, as cmake --install places it.
+    const QString script =
+        QFileInfo(QDir(QStringLiteral(VEXON_BINARY_DIR)), QStringLiteral(__FILE__))
+            .dir()
+            .absoluteFilePath(QStringLiteral("../../packaging/vexonctl.bash-completion"));
+    QVERIFY2(QFile::exists(script), qPrintable(script));
+    CtlSandbox sandbox;
+    sandbox.setEnvironment(QStringLiteral("PATH"),
+                           QFileInfo(vexonctl).absolutePath() + ":/usr/bin:/bin");
+    // Words split on spaces only, as with COMP_WORDBREAKS without "=".
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("/bin/bash"),
+        {"-c",
+         "source \"$0\"; COMP_LINE=\"$1\"; COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<< "
+         "\"$1\"; [[ $1 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+         "_vexonctl; echo \"${COMPREPLY[*]}\"",
+         script, line});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput.trimmed(), offered);
 }
 
 QTEST_GUILESS_MAIN(VexonctlTest)
