@@ -154,8 +154,8 @@ ExitCode updateFirmware(const CommandLine &command)
 
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
-    if (const ExitCode refused = session.openFor(Session::Access::Changes, command.words.at(2),
-                                                 device, Session::Discovery::SearchWithoutSignals))
+    if (const ExitCode refused =
+            session.openFor(Session::Access::Changes, command.words.at(2), device))
         return refused;
     // Flashed without it, the device would lose its serial number for good.
     if (device->serialText.isEmpty()) {
