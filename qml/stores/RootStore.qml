@@ -43,6 +43,11 @@ Store {
         return JSON.stringify(HardwareID.hwID[hwIdIndex]).indexOf(hwID) !== -1;
     }
 
+    // The SDI model takes its audio from SDI, every other model from HDMI.
+    function audioInputsOf(device) {
+        return device && device.hwID === "4F195301" ? audioInputsSdi : audioInputs;
+    }
+
     function rowOfDevice(id) {
         for (let row = 0; row < deviceRows.count; ++row) {
             if (deviceRows.get(row).id === id)

@@ -194,6 +194,17 @@ Item {
         FocusRing {
             visible: deviceListView.activeFocus
         }
+
+        Text {
+            objectName: "noDeviceText"
+            anchors.centerIn: parent
+            text: "No device found. Check the USB cable and search again."
+            font.family: content.fontFamily
+            font.pixelSize: 14
+            visible: deviceListView.count === 0 && !busyIndicator.running
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 
     Item {
@@ -297,5 +308,20 @@ Item {
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+    }
+
+    // What a write left the device at, on the free right side of the signal line.
+    StatusLine {
+        id: statusLine
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: inputSignalText.verticalCenter
+        width: parent.width - inputSignalText.contentWidth - 16
+        height: inputSignalText.height
+        font.family: content.fontFamily
+    }
+
+    WriteFeedback {
+        onReport: statusLine.show(message)
     }
 }

@@ -99,8 +99,7 @@ Rectangle {
         width: 200
         height: 28
         fontFamily: page.fontFamily
-        model: page.device && page.device.hwID === "4F195301" ? MainStore.audioInputSdiModel
-                                                               : MainStore.audioInputModel
+        model: MainStore.audioInputsOf(page.device)
         currentIndex: page.device ? page.device.audioInput : 0
         Accessible.name: audioInputLabel.text
         // The device takes the volume per input, so the current one goes along.
