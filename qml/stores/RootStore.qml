@@ -27,8 +27,6 @@ Store {
     property int deviceCount: 0
     property int selectDeviceId: -1
     property bool updateProgressBarVisible: false
-    property bool volumeMute: true
-    property int tempVolume: 0
     property bool isDeviceNameChanged: false
     property bool recoveryMode: false
     property bool recoverBusyIndicatorRunning: false
@@ -61,6 +59,11 @@ Store {
 
     function isValidDevice(hwID) {
         return JSON.stringify(HardwareID.hwID[hwIdIndex]).indexOf(hwID) !== -1;
+    }
+
+    // The SDI model takes its audio from SDI, every other model from HDMI.
+    function audioInputsOf(device) {
+        return device && device.hwID === "4F195301" ? audioInputsSdi : audioInputs;
     }
 
     function rowOfDevice(id) {
@@ -230,6 +233,8 @@ Store {
                 "transferPipe": 0,
                 "audioInput": 0,
                 "volume": 0,
+                "tempVolume": 0,
+                "serialNumber": message.serialNumber,
                 "outputEnable": false,
                 "outputWidth": 1920,
                 "outputHeight": 1080,
@@ -264,36 +269,42 @@ Store {
         onDispatched: store.setDeviceField(message.id, "audioInput", message.index)
     }
 
+    // Each row keeps its own volume to restore, so the speaker icon of one device
+    // never brings back a level set on another. A row at 0 counts as muted.
     Filter {
         type: ActionTypes.volumeSliderReleased
         onDispatched: {
             const row = store.rowToChange(store.selectDeviceId);
             if (row === -1)
                 return;
-            if (store.volumeMute) {
-                store.tempVolume = deviceRows.get(row).volume;
+            const device = deviceRows.get(row);
+            if (device.volume !== 0) {
+                deviceRows.setProperty(row, "tempVolume", device.volume);
                 deviceRows.setProperty(row, "volume", 0);
             } else {
-                deviceRows.setProperty(row, "volume", store.tempVolume);
+                deviceRows.setProperty(row, "volume", device.tempVolume);
             }
-            store.volumeMute = !store.volumeMute;
         }
     }
 
+    // The row takes the released level at once, so the next icon click mutes what the
+    // slider shows; a release at 0 keeps the level to restore.
     Filter {
         type: ActionTypes.volumeSliderPressedChanged
         onDispatched: {
-            store.volumeMute = message.volume === 0;
-            store.tempVolume = message.volume;
+            const row = store.rowToChange(store.selectDeviceId);
+            if (row === -1 || !Number.isInteger(message.volume))
+                return;
+            const before = deviceRows.get(row).volume;
+            if (message.volume !== 0 || before !== 0)
+                deviceRows.setProperty(row, "tempVolume", message.volume !== 0 ? message.volume : before);
+            deviceRows.setProperty(row, "volume", message.volume);
         }
     }
 
     Filter {
         type: ActionTypes.deviceAudioVolume
-        onDispatched: {
-            if (store.setDeviceField(message.id, "volume", message.volume) && message.volume === 0)
-                store.volumeMute = true;
-        }
+        onDispatched: store.setDeviceField(message.id, "volume", message.volume)
     }
 
     Filter {

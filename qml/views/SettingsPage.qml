@@ -61,6 +61,7 @@ Rectangle {
         height: 28
         fontFamily: page.fontFamily
         model: MainStore.preferredEdidModel
+        Accessible.name: preferredEdidLabel.text
         currentIndex: page.device ? page.device.preferredEdid : 0
         enabled: page.edidSelectable
         // "Custom" waits for a file from the folder button.
@@ -79,6 +80,7 @@ Rectangle {
         width: 40
         height: 40
         imageUrl: "qrc:/desktop/images/folder.png"
+        Accessible.name: "Choose EDID file"
         enabled: page.edidSelectable
         visible: enabled && preferredEdidComboBox.currentIndex === 0
         onClicked: edidFileDialog.open()
@@ -97,9 +99,9 @@ Rectangle {
         width: 200
         height: 28
         fontFamily: page.fontFamily
-        model: page.device && page.device.hwID === "4F195301" ? MainStore.audioInputSdiModel
-                                                               : MainStore.audioInputModel
+        model: MainStore.audioInputsOf(page.device)
         currentIndex: page.device ? page.device.audioInput : 0
+        Accessible.name: audioInputLabel.text
         // The device takes the volume per input, so the current one goes along.
         onActivated: {
             AppActions.setDeviceAudioInput(MainStore.selectDeviceId, index)
@@ -127,14 +129,27 @@ Rectangle {
                     : volumeSlider.value > 49 ? "qrc:/desktop/images/high-volume.png"
                                               : "qrc:/desktop/images/low-volume.png"
 
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Mute or restore the volume"
+            Accessible.onPressAction: toggleMute()
+            Keys.onSpacePressed: toggleMute()
+
             // The store mutes or restores the row; the slider follows it.
+            function toggleMute() {
+                AppActions.volumeSliderReleased()
+                pendingVolumeWrite.request(MainStore.selectDeviceId, volumeSlider.value)
+            }
+
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onReleased: {
-                    AppActions.volumeSliderReleased()
-                    pendingVolumeWrite.request(MainStore.selectDeviceId, volumeSlider.value)
-                }
+                onReleased: volumeImage.toggleMute()
+            }
+
+            FocusRing {
+                anchors.margins: -2
+                visible: volumeImage.activeFocus
             }
         }
 
@@ -150,10 +165,19 @@ Rectangle {
             checkedColor: "#2d6d9f"
             handleColor: "transparent"
             value: page.device ? page.device.volume : 0
+            Accessible.name: volumeLabel.text
             // The value has snapped to a whole number by the time the press ends.
             onPressedChanged: {
-                if (pressed)
-                    return
+                if (!pressed)
+                    release()
+            }
+            // Arrow keys move the value without a press; each step is a release.
+            onMoved: {
+                if (!pressed)
+                    release()
+            }
+
+            function release() {
                 AppActions.volumeSliderPressedChanged(value)
                 pendingVolumeWrite.request(MainStore.selectDeviceId, value)
             }
@@ -187,6 +211,7 @@ Rectangle {
         fontFamily: page.fontFamily
         model: MainStore.transferPipeModel
         currentIndex: page.device ? page.device.transferPipe : 0
+        Accessible.name: transferPipeLabel.text
         onActivated: AppActions.setTransferPipe(MainStore.selectDeviceId, index)
     }
 }

@@ -86,6 +86,7 @@ Rectangle {
         x: outputHeightLabel.x + outputHeightLabel.width + 46
         anchors.verticalCenter: customResolutionLabel.verticalCenter
         text: ""
+        Accessible.name: customResolutionLabel.text
         checkedColor: "#242426"
         checked: page.device ? page.device.outputEnable : false
     }
@@ -98,6 +99,7 @@ Rectangle {
         width: 200
         font.family: page.fontFamily
         text: page.device ? page.device.outputWidth : 0
+        Accessible.name: outputWidthLabel.text
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -109,6 +111,7 @@ Rectangle {
         width: 200
         font.family: page.fontFamily
         text: page.device ? page.device.outputHeight : 0
+        Accessible.name: outputHeightLabel.text
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -122,6 +125,7 @@ Rectangle {
         fontFamily: page.fontFamily
         model: MainStore.outputFrameRateModel
         currentIndex: page.device ? page.device.outputFPS : 0
+        Accessible.name: outputFrameRateLabel.text
         enabled: uvcModesEnableCheckBox.checked
     }
 

@@ -287,8 +287,8 @@ PagesFixture {
             compare(sent.length, 1);
             compare(sent[0].volume, slider.value);
             compare(sent[0].volume, Math.round(sent[0].volume));
-            // The drag does not touch the device's row.
-            compare(MainStore.selectedDevice.volume, 40);
+            // The row takes the released level, so the icon mutes what is shown.
+            compare(MainStore.selectedDevice.volume, sent[0].volume);
             verify(volumeTimer.running);
         }
 
@@ -305,6 +305,25 @@ PagesFixture {
             tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
             compare(fixture.spy.ofType("setDeviceAudioVolume"),
                     [{ "id": 0, "volume": 0 }, { "id": 0, "volume": 40 }]);
+        }
+
+        // A level dragged on one device must not be what another device's icon
+        // writes: each device mutes to 0 and restores its own level.
+        function test_iconClickWritesOnlyTheSelectedDevicesOwnLevel() {
+            releaseSliderAt(22);
+            tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
+            clickRow(2);
+            compare(slider.value, 70);
+            mouseClick(volumeIcon);
+            compare(slider.value, 0);
+            tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
+            mouseClick(volumeIcon);
+            compare(slider.value, 70);
+            tryVerify(() => fixture.volumeWriteTimes.length === 3, 3000);
+            clickRow(0);
+            compare(slider.value, 22);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"),
+                    [{ "id": 0, "volume": 22 }, { "id": 2, "volume": 0 }, { "id": 2, "volume": 70 }]);
         }
 
         function test_pickingAnAudioInputSendsItThenTheVolume_data() {

@@ -1,0 +1,27 @@
+// Checks a window the way a screen reader meets it: through the accessibility tree.
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+class QAccessibleInterface;
+class QQuickItem;
+class QQuickWindow;
+
+class AccessibilityAudit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AccessibilityAudit(QObject *parent = nullptr);
+
+    // One line for every element a user can operate that the tree leaves out or
+    // that has no role or no name; empty when every such element can be found and
+    // named.
+    Q_INVOKABLE QStringList problems(QQuickWindow *window) const;
+
+private:
+    static void walkTree(QAccessibleInterface *node, QSet<QObject *> &reached,
+                         QStringList &problems);
+    static void walkItems(QQuickItem *item, const QSet<QObject *> &reached, QStringList &problems);
+};

@@ -1,0 +1,75 @@
+import QtQuick 2.15
+import QtTest 1.15
+import "../../qml/actions"
+import "../../qml/stores"
+
+PagesFixture {
+    id: fixture
+
+    PageTestCase {
+        name: "Feedback"
+
+        property var statusLine
+        property var noDevice
+
+        function initTestCase() {
+            statusLine = fixture.findIn(fixture.content, "statusLine");
+            noDevice = fixture.findIn(fixture.content, "noDeviceText");
+            verify(statusLine && noDevice);
+        }
+
+        function init() {
+            fixture.reset([{ hwID: "4F195300" }, { hwID: "4F195301", name: "Vexon SDI+" }], 1);
+            statusLine.opacity = 0;
+            statusLine.text = "";
+        }
+
+        // Written, then read back: the line names the device and what it now reports.
+        function test_aWriteReadBackIsReported_data() {
+            return [
+                { tag: "volume", write: () => AppActions.setDeviceAudioVolume(0, 70),
+                  readBack: () => AppActions.deviceAudioVolume(0, 70),
+                  text: "Volume of Vexon HD+ [SN0] is now 70." },
+                { tag: "audio input on the SDI model", write: () => AppActions.setDeviceAudioInput(1, 3),
+                  readBack: () => AppActions.deviceAudioInput(1, 3),
+                  text: "Audio input of Vexon SDI+ [SN1] is now SDI + Line in." },
+                { tag: "transfer pipe", write: () => AppActions.setTransferPipe(0, 1),
+                  readBack: () => AppActions.deviceTransferPipe(0, 1),
+                  text: "Transfer pipe of Vexon HD+ [SN0] is now Bulk." },
+                { tag: "preferred EDID", write: () => AppActions.setPreferredEdid(0, 3, ""),
+                  readBack: () => AppActions.preferredEdid(0, 3),
+                  text: "Preferred EDID of Vexon HD+ [SN0] is now 1920x1080p @60." }
+            ];
+        }
+
+        function test_aWriteReadBackIsReported(data) {
+            data.write();
+            compare(statusLine.text, "");
+            data.readBack();
+            compare(statusLine.text, data.text);
+            tryVerify(() => statusLine.opacity === 1);
+            compare(statusLine.Accessible.role, Accessible.AlertMessage);
+            tryVerify(() => !statusLine.visible, 6000);
+        }
+
+        // Values read when a device opens, or for another device, were not asked for.
+        function test_unaskedReadBacksSayNothing() {
+            AppActions.deviceAudioVolume(0, 30);
+            AppActions.setDeviceAudioVolume(0, 70);
+            AppActions.deviceAudioVolume(1, 70);
+            AppActions.deviceTransferPipe(0, 1);
+            compare(statusLine.text, "");
+        }
+
+        function test_anEmptySearchSaysSo() {
+            verify(!noDevice.visible);
+            fixture.reset([], 1);
+            const indicator = fixture.findIn(fixture.content, "busyIndicator");
+            indicator.running = true;
+            verify(!noDevice.visible);
+            indicator.running = false;
+            verify(noDevice.visible);
+            compare(noDevice.text, "No device found. Check the USB cable and search again.");
+        }
+    }
+}
