@@ -164,7 +164,7 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     const QJsonObject object = objectAt(value, where);
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
-                     "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "streaming",
+                     "firmwareVersion", "failOpen", "bootLoader", "recoverable", "lockOnOpen", "streaming",
                      "silentReads", "input", "properties", "buffers", "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
@@ -189,6 +189,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.failOpen = boolAt(object["failOpen"], field("failOpen"));
     if (object.contains("bootLoader"))
         setup.bootLoader = boolAt(object["bootLoader"], field("bootLoader"));
+    if (object.contains("recoverable"))
+        setup.recoverable = boolAt(object["recoverable"], field("recoverable"));
     if (object.contains("lockOnOpen"))
         setup.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
     if (object.contains("streaming"))
