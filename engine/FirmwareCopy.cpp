@@ -20,7 +20,7 @@ const QFileDevice::Permissions othersMask = QFileDevice::ReadGroup | QFileDevice
 // only the user may enter; elsewhere in the user's runtime folder, which
 // QStandardPaths makes sure belongs to the user and is closed to others (mode
 // 0700). Each process keeps its copies in a subfolder named by its id.
-QString copiesFolder()
+QString findCopiesFolder()
 {
 #ifdef _WIN32
     const auto location = QStandardPaths::AppLocalDataLocation;
@@ -29,6 +29,13 @@ QString copiesFolder()
 #endif
     const QString base = QStandardPaths::writableLocation(location);
     return base.isEmpty() ? QString() : base + QStringLiteral("/vexon-firmware");
+}
+
+// Looked up once: the lookup warns each time the runtime folder is not set.
+QString copiesFolder()
+{
+    static const QString folder = findCopiesFolder();
+    return folder;
 }
 
 // Makes the folder if needed and closes it to everyone but this user; false
