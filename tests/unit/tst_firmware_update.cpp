@@ -161,6 +161,8 @@ private slots:
 
     void engineSlotUpdatesTheDeviceOfItsId_data();
     void engineSlotUpdatesTheDeviceOfItsId();
+    void nothingInterruptsARunningUpdate_data();
+    void nothingInterruptsARunningUpdate();
 
 private:
     QcapDevice &openDevice(const QByteArray &serial = QByteArrayLiteral("VX0000000001A"));
@@ -709,6 +711,72 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
                              10000);
     const auto reports = fixture.recorder().actionsOfType(QStringLiteral("updateProgress"));
     QCOMPARE(reports.first().message.value(QStringLiteral("id")).toInt(), 0);
+}
+
+void TestFirmwareUpdate::nothingInterruptsARunningUpdate_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::newRow("EDID") << QByteArray("setPreferredEdid") << QVariantList{0, 2, QString()};
+    QTest::newRow("audio input") << QByteArray("setDeviceAudioInput") << QVariantList{0, 1};
+    QTest::newRow("volume") << QByteArray("setDeviceAudioVolume") << QVariantList{0, 50};
+    QTest::newRow("transfer pipe") << QByteArray("setTransferPipe") << QVariantList{0, 1};
+    QTest::newRow("name") << QByteArray("setDeviceName") << QVariantList{0, QStringLiteral("N")};
+    QTest::newRow("fixed resolution") << QByteArray("setFixedSingleCustomizedResolution")
+                                      << QVariantList{0, true, 1280, 720, 60};
+    QTest::newRow("search") << QByteArray("enumUsbDevicesQuery") << QVariantList{};
+    QTest::newRow("open again") << QByteArray("createDevice")
+                                << QVariantList{0, QStringLiteral("4F195300"),
+                                                QStringLiteral("RX5120 USB"), 0};
+}
+
+// From the start of an update until its reading is 100, no write reaches the
+// device and nothing closes it; afterwards the same request goes through.
+void TestFirmwareUpdate::nothingInterruptsARunningUpdate()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QVariantList, arguments);
+    QVERIFY(m_dir.isValid());
+    qcapsim::clear();
+    qcapsim::attach(
+        testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    testsupport::EngineFixture fixture;
+    QCOMPARE(fixture.openReportedDevices(), 1);
+    const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.bit"));
+    QVERIFY(testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
+    fixture.recorder().emitAction("updateFirmware", {0, path});
+    fixture.settle();
+    QCOMPARE(firmwareReads().size(), 1);
+    qcapsim::clearJournal();
+    testsupport::LogCapture log;
+
+    fixture.recorder().emitAction(action.constData(), arguments);
+    fixture.settle();
+
+    QStringList calls;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        const bool poll = entry.function == QLatin1String("QCAP_GET_DEVICE_CUSTOM_PROPERTY") &&
+                          entry.values.value(0) == 801;
+        if (!poll)
+            calls << entry.function;
+    }
+    QCOMPARE(calls, QStringList());
+    bool refused = false;
+    for (const testsupport::LogMessage &message : log.messagesOf(QStringLiteral("vexon.engine")))
+        refused = refused || (message.type == QtWarningMsg && message.text.contains("updated"));
+    QVERIFY(refused);
+
+    QVERIFY(fixture.recorder().waitForActions(QStringLiteral("updateProgress"), 1, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.recorder()
+                                     .actionsOfType(QStringLiteral("updateProgress"))
+                                     .last()
+                                     .message.value(QStringLiteral("progress")) == 100,
+                             10000);
+    fixture.settle();
+    qcapsim::clearJournal();
+    fixture.recorder().emitAction(action.constData(), arguments);
+    fixture.settle();
+    QVERIFY(!qcapsim::journal().isEmpty());
 }
 
 QTEST_MAIN(TestFirmwareUpdate)
