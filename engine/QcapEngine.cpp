@@ -146,8 +146,9 @@ bool QcapEngine::refusedDuringUpdate(const char *request) const
 {
     for (const QcapDevice *device : m_devices) {
         if (device && device->isUpdatingFirmware()) {
-            qCWarning(lcEngine).noquote() << "the" << request << "is refused: the firmware of device"
-                                          << device->id() << "is being updated";
+            qCWarning(lcEngine).noquote()
+                << "the" << request << "is refused: the firmware of device" << device->id()
+                << "is being updated";
             return true;
         }
     }
@@ -169,8 +170,8 @@ void QcapEngine::createDevice(QVariant id, QString hwID, QString deviceID, QVari
         return;
     const QcapDevice *registered = deviceAt(id);
     if (registered && registered->isUpdatingFirmware()) {
-        qCWarning(lcEngine).noquote() << "device" << position
-                                      << "is not opened again: its firmware is being updated";
+        qCWarning(lcEngine).noquote()
+            << "device" << position << "is not opened again: its firmware is being updated";
         return;
     }
     // A device still registered under this id is closed before it is opened again.

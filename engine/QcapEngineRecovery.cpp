@@ -121,7 +121,8 @@ void QcapEngine::recoverFirmware(QString path)
         reportRecoveryFailure();
         return;
     }
-    const std::unique_ptr<FirmwareCopy> copy = FirmwareCopy::write(image.content, QStringLiteral("img"));
+    const std::unique_ptr<FirmwareCopy> copy =
+        FirmwareCopy::write(image.content, QStringLiteral("img"));
     if (!copy) {
         logRecoveryError(QStringLiteral("the private copy of the image cannot be written"));
         reportRecoveryFailure();

@@ -20,8 +20,8 @@ FirmwareKind firmwareKindOf(const QString &path);
 // What the checks found out about a firmware file.
 struct FirmwareImageCheck
 {
-    bool ok = false;  // the file may be handed to the capture library
-    QString problem;  // why not, one sentence; empty when ok
+    bool ok = false; // the file may be handed to the capture library
+    QString problem; // why not, one sentence; empty when ok
     FirmwareKind kind = FirmwareKind::NotFirmware;
     // False for an FPGA bitstream: the program cannot check its content, so the
     // user is told so before it is sent.

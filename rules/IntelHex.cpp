@@ -36,7 +36,8 @@ int fixedLength(quint8 type)
 bool isHexDigits(const QByteArray &text)
 {
     for (const char c : text) {
-        const bool digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        const bool digit =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
         if (!digit)
             return false;
     }

@@ -141,8 +141,7 @@ bool isProcessRunning(qint64 processId)
 {
     if (processId <= 0 || DWORD(processId) != processId)
         return false;
-    const HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId));
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId));
     // A process of another user may be closed to us: it runs all the same.
     if (!process)
         return GetLastError() == ERROR_ACCESS_DENIED;

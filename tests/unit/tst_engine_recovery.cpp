@@ -158,8 +158,8 @@ void TestEngineRecovery::prepare(bool tool, bool driver, bool library)
                             m_folder->filePath(QStringLiteral("CCUVC.X86.DLL"))));
     m_fixture = std::make_unique<EngineFixture>();
     QCOMPARE(m_fixture->engine().recoverFunction() != nullptr, library);
-    m_fixture->engine().setRecoveryPauses({std::chrono::milliseconds(10),
-                                           std::chrono::milliseconds(10)});
+    m_fixture->engine().setRecoveryPauses(
+        {std::chrono::milliseconds(10), std::chrono::milliseconds(10)});
 }
 
 QString TestEngineRecovery::writeImage(const QString &name, const QByteArray &content)
@@ -500,8 +500,8 @@ void TestEngineRecovery::fileSwappedDuringTheRecoveryIsNotRead()
 {
     const int stuck = attach({"4F195300", "Vexon HD+", true});
     prepare(true, true, true);
-    m_fixture->engine().setRecoveryPauses({std::chrono::milliseconds(500),
-                                           std::chrono::milliseconds(10)});
+    m_fixture->engine().setRecoveryPauses(
+        {std::chrono::milliseconds(500), std::chrono::milliseconds(10)});
     const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
     // The same image with a checksum word of 0: refused, had it been read.
     const QByteArray swapped = soundImage.left(soundImage.size() - 4) + QByteArray(4, '\0');

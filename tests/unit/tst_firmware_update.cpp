@@ -72,8 +72,8 @@ QByteArray words(std::initializer_list<quint32> values)
 
 // The serial descriptor of the hand-written images, after its two zero bytes:
 // "OLDSERIAL0001", and the same stamped with the test device's "VX0000000001A".
-const QByteArray oldDescriptor = words({0x031C0000, 0x004C004F, 0x00530044, 0x00520045,
-                                        0x00410049, 0x0030004C, 0x00300030, 0x00000031});
+const QByteArray oldDescriptor = words({0x031C0000, 0x004C004F, 0x00530044, 0x00520045, 0x00410049,
+                                        0x0030004C, 0x00300030, 0x00000031});
 const QByteArray stampedDescriptor = words({0x031C0000, 0x00580056, 0x00300030, 0x00300030,
                                             0x00300030, 0x00300030, 0x00310030, 0x00000041});
 // "CY", a code image (control bit 0 clear), type 0xB0.
@@ -323,8 +323,8 @@ void TestFirmwareUpdate::imageRulesBeforeAnUpdate_data()
 
     // One section of 8 words at 0x40000100 holding the descriptor, the end of
     // sections with the entry address 0x40000000, and the checksum word.
-    const QByteArray sound = words({soundHeader, 8, 0x40000100}) + oldDescriptor +
-                             words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray sound =
+        words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
     const QByteArray stamped = words({soundHeader, 8, 0x40000100}) + stampedDescriptor +
                                words({0, 0x40000000, 0x04650187});
     QTest::newRow("sound image") << sound << stamped;
@@ -368,8 +368,8 @@ void TestFirmwareUpdate::imageRulesBeforeAnUpdate_data()
     QTest::newRow("code beginning 1C 03 in the last section")
         << words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({8, 0x00000100}) + code +
                words({0, 0x40000000, 0xD13648F9})
-        << words({soundHeader, 8, 0x40000100}) + stampedDescriptor + words({8, 0x00000100}) +
-               code + words({0, 0x40000000, 0xD0ED48B2});
+        << words({soundHeader, 8, 0x40000100}) + stampedDescriptor + words({8, 0x00000100}) + code +
+               words({0, 0x40000000, 0xD0ED48B2});
     // The entry address's bytes 1C 03 00 40 follow the zero length word.
     QTest::newRow("entry address 0x4000031C")
         << words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x4000031C, 0x04AE01CE})
@@ -408,33 +408,43 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<uint>("mode"); // 0: refused
 
-    const QByteArray sound = words({soundHeader, 8, 0x40000100}) + oldDescriptor +
-                             words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray sound =
+        words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
     const QByteArray binary = QByteArray::fromHex("ffffffffaa995566300080010000000720");
-    QTest::newRow("empty bit") << "fw_Tarvell_.bit" << "file" << QByteArray() << 0u;
+    QTest::newRow("empty bit") << "fw_Tarvell_.bit"
+                               << "file" << QByteArray() << 0u;
     QTest::newRow("text bit") << "readme_Tarvell_.bit"
                               << "file" << QByteArray("This is not a bitstream.\r\n") << 0u;
-    QTest::newRow("binary bit") << "fw_Tarvell_.BIT" << "file" << binary << 1u;
-    QTest::newRow("junk hex") << "fw_Tarvell_.hex" << "file" << QByteArray("junk\n") << 0u;
+    QTest::newRow("binary bit") << "fw_Tarvell_.BIT"
+                                << "file" << binary << 1u;
+    QTest::newRow("junk hex") << "fw_Tarvell_.hex"
+                              << "file" << QByteArray("junk\n") << 0u;
     QTest::newRow("bad checksum hex")
         << "fw_Tarvell_.hex"
         << "file" << QByteArray(":0400000001020304F1\n:00000001FF\n") << 0u;
-    QTest::newRow("no end-of-file record")
-        << "fw_Tarvell_.hex" << "file" << QByteArray(":0400000001020304F2\n") << 0u;
+    QTest::newRow("no end-of-file record") << "fw_Tarvell_.hex"
+                                           << "file" << QByteArray(":0400000001020304F2\n") << 0u;
     QTest::newRow("record after the end-of-file record")
         << "fw_Tarvell_.hex"
         << "file" << QByteArray(":00000001FF\n:0400000001020304F2\n:00000001FF\n") << 0u;
     QTest::newRow("record type 06")
         << "fw_Tarvell_.hex"
         << "file" << QByteArray(":0400000601020304EC\n:00000001FF\n") << 0u;
-    QTest::newRow("sound hex")
-        << "fw_Tarvell_.HEX"
-        << "file" << QByteArray(":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n") << 2u;
-    QTest::newRow("img.bak") << "fw_Tarvell_.img.bak" << "file" << sound << 0u;
-    QTest::newRow("no suffix") << "fw_Tarvell_img" << "file" << sound << 0u;
-    QTest::newRow("FIFO") << "fw_Tarvell_.bit" << "fifo" << QByteArray() << 0u;
-    QTest::newRow("link to /dev/zero") << "fw_Tarvell_.bit" << "device" << QByteArray() << 0u;
-    QTest::newRow("folder") << "fw_Tarvell_.img" << "folder" << QByteArray() << 0u;
+    QTest::newRow("sound hex") << "fw_Tarvell_.HEX"
+                               << "file"
+                               << QByteArray(
+                                      ":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n")
+                               << 2u;
+    QTest::newRow("img.bak") << "fw_Tarvell_.img.bak"
+                             << "file" << sound << 0u;
+    QTest::newRow("no suffix") << "fw_Tarvell_img"
+                               << "file" << sound << 0u;
+    QTest::newRow("FIFO") << "fw_Tarvell_.bit"
+                          << "fifo" << QByteArray() << 0u;
+    QTest::newRow("link to /dev/zero") << "fw_Tarvell_.bit"
+                                       << "device" << QByteArray() << 0u;
+    QTest::newRow("folder") << "fw_Tarvell_.img"
+                            << "folder" << QByteArray() << 0u;
 }
 
 void TestFirmwareUpdate::otherFilesBeforeAnUpdate()
@@ -466,8 +476,9 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate()
         QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
         return;
     }
-    QCOMPARE(testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY")).value(0).values,
-             (QList<qlonglong>{801, mode}));
+    QCOMPARE(
+        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY")).value(0).values,
+        (QList<qlonglong>{801, mode}));
     QCOMPARE(firmwareReads().value(0).bytes.toHex(), digest(content).toHex());
     QCOMPARE(testsupport::readFile(path), content);
 }
@@ -486,8 +497,8 @@ void TestFirmwareUpdate::fileSwappedAfterThePreflightIsCheckedAgain()
     QVERIFY(testsupport::writeFile(path, words({soundHeader, 8, 0x40000100}) + oldDescriptor +
                                              words({0, 0x40000000, 0x04AE01CE})));
     QVERIFY(checkFirmwareFile(path).ok);
-    const QByteArray swapped = words({soundHeader, 8, 0x20000000}) + oldDescriptor +
-                               words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray swapped =
+        words({soundHeader, 8, 0x20000000}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
     QVERIFY(testsupport::writeFile(path, swapped));
     qcapsim::clearJournal();
 
@@ -512,8 +523,8 @@ void TestFirmwareUpdate::emptySerialTextRefusesTheUpdate()
     testsupport::LogCapture log;
 
     updateFrom(QStringLiteral("fw_Tarvell_.img"), words({soundHeader, 8, 0x40000100}) +
-                                                       oldDescriptor +
-                                                       words({0, 0x40000000, 0x04AE01CE}));
+                                                      oldDescriptor +
+                                                      words({0, 0x40000000, 0x04AE01CE}));
 
     QVERIFY(!firmwareCallsMade());
     QVERIFY(firmwareReads().isEmpty());
@@ -530,7 +541,9 @@ void TestFirmwareUpdate::privateCopyLivesUntilTheUpdateEnds()
     updateFrom(QStringLiteral("fw_Tarvell_.bit"), binary);
 
     const QString copy = QString::fromLocal8Bit(
-        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX")).value(0).bytes);
+        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"))
+            .value(0)
+            .bytes);
     QVERIFY(!copy.startsWith(m_dir.path()));
     QCOMPARE(testsupport::readFile(copy), binary);
     QCOMPARE(modeOf(copy), 0600);
@@ -552,8 +565,8 @@ void TestFirmwareUpdate::unreadableCopyEndsTheUpdateWithFailure()
     void *handle = nullptr;
     QCOMPARE(QCAP_CREATE("RX5120 USB", 0, nullptr, &handle, 0, 0), QRESULT(QCAP_RS_SUCCESSFUL));
     const QByteArray missing = QFile::encodeName(m_dir.filePath(QStringLiteral("gone.img")));
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(handle, 800, reinterpret_cast<const uint8_t *>(missing.data()),
-                                       uint32_t(missing.size()));
+    QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(
+        handle, 800, reinterpret_cast<const uint8_t *>(missing.data()), uint32_t(missing.size()));
     QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 801, 1);
     uint32_t progress = 0;
     QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, 801, &progress);
@@ -566,8 +579,7 @@ void TestFirmwareUpdate::unreadableCopyEndsTheUpdateWithFailure()
                QByteArray::fromHex("ffffffffaa995566300080010000000720"));
     QVERIFY(device.isUpdatingFirmware());
     qcapsim::setProperty(0, 801, 0xFFFFFFFF);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == -1,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == -1, 10000);
     QVERIFY(!device.isUpdatingFirmware());
 }
 void TestFirmwareUpdate::startFirmwareUpdate_data()
@@ -576,8 +588,8 @@ void TestFirmwareUpdate::startFirmwareUpdate_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("stamped");
     QTest::addColumn<uint>("mode");
-    const QByteArray image = words({soundHeader, 8, 0x40000100}) + oldDescriptor +
-                             words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray image =
+        words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
     const QByteArray hex(":0400000001020304F2\n:00000001FF\n");
     const QByteArray bitstream = QByteArray::fromHex("ffffffffaa995566300080010000000720");
     QTest::newRow("FW.IMG") << "FW.IMG" << image << true << 1u;
@@ -621,7 +633,8 @@ void TestFirmwareUpdate::startingTwiceLeavesOnePollPerTimeout()
     QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
     const QString path = m_dir.filePath(QStringLiteral("fw.bit"));
-    QVERIFY(testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
+    QVERIFY(
+        testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     device.startFirmwareUpdate(path);
     device.startFirmwareUpdate(path);
     QCOMPARE(firmwareReads().size(), 1);
@@ -642,7 +655,8 @@ void TestFirmwareUpdate::finishedUpdateStopsPolling()
     QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
     const QString path = m_dir.filePath(QStringLiteral("fw.bit"));
-    QVERIFY(testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
+    QVERIFY(
+        testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     device.startFirmwareUpdate(path);
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == 100,
@@ -689,7 +703,8 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
     QCOMPARE(fixture.openReportedDevices(), 1);
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     if (!path.isEmpty())
-        QVERIFY(testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
+        QVERIFY(testsupport::writeFile(path,
+                                       QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     qcapsim::clearJournal();
     fixture.recorder().clear();
 
@@ -722,8 +737,8 @@ void TestFirmwareUpdate::nothingInterruptsARunningUpdate_data()
     QTest::newRow("volume") << QByteArray("setDeviceAudioVolume") << QVariantList{0, 50};
     QTest::newRow("transfer pipe") << QByteArray("setTransferPipe") << QVariantList{0, 1};
     QTest::newRow("name") << QByteArray("setDeviceName") << QVariantList{0, QStringLiteral("N")};
-    QTest::newRow("fixed resolution") << QByteArray("setFixedSingleCustomizedResolution")
-                                      << QVariantList{0, true, 1280, 720, 60};
+    QTest::newRow("fixed resolution")
+        << QByteArray("setFixedSingleCustomizedResolution") << QVariantList{0, true, 1280, 720, 60};
     QTest::newRow("search") << QByteArray("enumUsbDevicesQuery") << QVariantList{};
     QTest::newRow("open again") << QByteArray("createDevice")
                                 << QVariantList{0, QStringLiteral("4F195300"),
@@ -743,7 +758,8 @@ void TestFirmwareUpdate::nothingInterruptsARunningUpdate()
     testsupport::EngineFixture fixture;
     QCOMPARE(fixture.openReportedDevices(), 1);
     const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.bit"));
-    QVERIFY(testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
+    QVERIFY(
+        testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     fixture.recorder().emitAction("updateFirmware", {0, path});
     fixture.settle();
     QCOMPARE(firmwareReads().size(), 1);

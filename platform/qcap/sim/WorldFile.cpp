@@ -164,8 +164,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     const QJsonObject object = objectAt(value, where);
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
-                     "firmwareVersion", "failOpen", "bootLoader", "recoverable", "lockOnOpen", "streaming",
-                     "silentReads", "input", "properties", "buffers", "edidSlots"});
+                     "firmwareVersion", "failOpen", "bootLoader", "recoverable", "lockOnOpen",
+                     "streaming", "silentReads", "input", "properties", "buffers", "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
