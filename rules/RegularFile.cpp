@@ -1,6 +1,7 @@
 #include "RegularFile.h"
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <QFile>
@@ -15,22 +16,22 @@ namespace {
 
 #ifdef _WIN32
 
-class OpenFile
+class ReadOnlyFile
 {
 public:
-    explicit OpenFile(const QString &path)
+    explicit ReadOnlyFile(const QString &path)
         : m_handle(CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ,
                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                nullptr))
     {
     }
-    ~OpenFile()
+    ~ReadOnlyFile()
     {
         if (isOpen())
             CloseHandle(m_handle);
     }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
     // A disk file that is no directory; pipes, consoles and devices are not.
@@ -60,23 +61,23 @@ private:
 
 #else
 
-class OpenFile
+class ReadOnlyFile
 {
 public:
     // Non-blocking, so that opening a FIFO does not wait for a writer.
-    explicit OpenFile(const QString &path)
+    explicit ReadOnlyFile(const QString &path)
         : m_descriptor(::open(QFile::encodeName(path).constData(),
                               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
     {
         m_statusRead = isOpen() && ::fstat(m_descriptor, &m_status) == 0;
     }
-    ~OpenFile()
+    ~ReadOnlyFile()
     {
         if (isOpen())
             ::close(m_descriptor);
     }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     bool isOpen() const { return m_descriptor >= 0; }
     bool isRegular() const { return m_statusRead && S_ISREG(m_status.st_mode); }
@@ -103,7 +104,7 @@ private:
 RegularFileRead readRegularFile(const QString &path, qint64 limit)
 {
     RegularFileRead read;
-    const OpenFile file(path);
+    const ReadOnlyFile file(path);
     if (!file.isOpen())
         return read;
     if (!file.isRegular()) {
