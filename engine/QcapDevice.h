@@ -2,6 +2,8 @@
 // setting operations the engine hands to it.
 #pragma once
 
+#include "FirmwareCopy.h"
+#include "FirmwareFile.h"
 #include "FixedResolution.h"
 #include "FrameRateMeter.h"
 #include "InputFormat.h"
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QcapDevice : public QcapBase
 {
@@ -53,9 +56,15 @@ public:
     FixedResolution readFixedResolution();
     void writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
 
-    // Firmware update: hands the image to the library and polls its progress
-    // every 50 ms with the progress timer until it reads 100.
+    // Firmware update: reads and checks the file once, stamps an image with the
+    // device's serial text, hands the library a private copy of those bytes and
+    // polls its progress every 50 ms with the progress timer until it reads 100
+    // or -1. A refused file or an unknown serial text reports -1 at once.
     void startFirmwareUpdate(const QString &path);
+    // The same with a file already read and checked.
+    void startFirmwareUpdate(const FirmwareFile &file);
+    // From the start of an update until its progress reads 100 or -1.
+    bool isUpdatingFirmware() const { return m_pollingProgress; }
     const QTimer *progressTimer() const { return &m_progressTimer; }
 
     const QcapAudioRender &audioRender() const { return m_audioRender; }
@@ -92,6 +101,8 @@ private:
     static uint32_t audioPreviewCallback(void *handle, double sampleTime, uint8_t *buffer,
                                          uint32_t length, void *userData);
 
+    // Logs why an update does not start and reports progress -1.
+    void refuseFirmwareUpdate(const QString &reason);
     void fillIdentityCache();
     void registerCallbacks();
     QString readHardwareId() const;
@@ -114,7 +125,11 @@ private:
     // No parent: it stays on the thread that opened the device (the engine's)
     // when the device moves to its own worker thread.
     QTimer m_progressTimer;
-    // Cleared by the poll that reads 100: a timeout already queued to the
+    // Cleared by the poll that reads 100 or -1: a timeout already queued to the
     // device thread before the poll was detached must not poll again.
     std::atomic<bool> m_pollingProgress{false};
+    // What the library programs the device from; removed when the update ends.
+    // Set on the engine's thread, removed by the poll on the device's thread.
+    QMutex m_firmwareCopyLock;
+    std::unique_ptr<FirmwareCopy> m_firmwareCopy;
 };

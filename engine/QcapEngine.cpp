@@ -3,6 +3,7 @@
 #include "DeviceNames.h"
 #include "Edid.h"
 #include "EngineLog.h"
+#include "FirmwareCopy.h"
 #include "HardwareId.h"
 #include "IdentityText.h"
 #include "QcapDevice.h"
@@ -18,6 +19,7 @@ Q_LOGGING_CATEGORY(lcEngine, "vexon.engine")
 QcapEngine::QcapEngine(QObject *actionCreator)
     : m_recoveryLibraryPath(QStringLiteral("./CCUVC.X86.DLL"))
 {
+    FirmwareCopy::removeAbandonedCopies();
     loadRecoveryLibrary();
     startWorkerThread();
     configureCaptureLibrary();
@@ -140,6 +142,19 @@ QcapDevice *QcapEngine::deviceAt(const QVariant &id) const
     return m_devices.at(int(position));
 }
 
+bool QcapEngine::refusedDuringUpdate(const char *request) const
+{
+    for (const QcapDevice *device : m_devices) {
+        if (device && device->isUpdatingFirmware()) {
+            qCWarning(lcEngine).noquote()
+                << "the" << request << "is refused: the firmware of device" << device->id()
+                << "is being updated";
+            return true;
+        }
+    }
+    return false;
+}
+
 void QcapEngine::placeDevice(int position, QcapDevice *device)
 {
     while (m_devices.size() <= position)
@@ -153,6 +168,12 @@ void QcapEngine::createDevice(QVariant id, QString hwID, QString deviceID, QVari
     const uint32_t position = id.toUInt();
     if (position >= registryCapacity)
         return;
+    const QcapDevice *registered = deviceAt(id);
+    if (registered && registered->isUpdatingFirmware()) {
+        qCWarning(lcEngine).noquote()
+            << "device" << position << "is not opened again: its firmware is being updated";
+        return;
+    }
     // A device still registered under this id is closed before it is opened again.
     placeDevice(int(position), nullptr);
 

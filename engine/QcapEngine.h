@@ -11,10 +11,20 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class QcapDevice;
+struct FirmwareFile;
+
+// The pauses of a recovery: after the device console tool, and between two
+// listings while waiting for the device to come back. Tests shorten them.
+struct RecoveryPauses
+{
+    std::chrono::milliseconds afterDriver{2000};
+    std::chrono::milliseconds betweenListings{200};
+};
 
 class QcapEngine : public QcapBase
 {
@@ -27,6 +37,8 @@ public:
     ~QcapEngine() override;
 
     RecoverFunction recoverFunction() const { return m_recoverFunction; }
+    // Call before the first recovery; the program keeps the defaults.
+    void setRecoveryPauses(const RecoveryPauses &pauses) { m_recoveryPauses = pauses; }
 
 signals:
     void enumUsbDevicesReply(QString hwID, QVariant deviceNum);
@@ -79,6 +91,11 @@ private:
     // The registry rule: the device at position id (taken as unsigned), or null
     // when there is none there.
     QcapDevice *deviceAt(const QVariant &id) const;
+    // The device at id for a setting write; none while its firmware is being
+    // updated, as a write could interrupt the update.
+    QcapDevice *settableDeviceAt(const QVariant &id, const char *setting) const;
+    // Whether some device's firmware is being updated; logs the refused request.
+    bool refusedDuringUpdate(const char *request) const;
     // Puts device (null for one that did not open) at position, padding with
     // null entries; a device already there is deleted first.
     void placeDevice(int position, QcapDevice *device);
@@ -99,10 +116,10 @@ private:
     // Recovery: lists the cameras until a device of the family that was not in
     // `before` shows up; the newcomers of that listing, or none after the last
     // listing.
-    static QList<CameraEntry> waitForRecoveredDevice(const QList<CameraEntry> &before);
-    // Recovery: opens the device that came back under id and updates it, or
-    // reports why not.
-    void updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const QString &path);
+    QList<CameraEntry> waitForRecoveredDevice(const QList<CameraEntry> &before) const;
+    // Recovery: opens the device that came back under id and updates it with
+    // the image read at the start, or reports why not.
+    void updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const FirmwareFile &image);
     // Recovery: emits the failure report, progress -1 for device 0.
     void reportRecoveryFailure();
     // The first listed camera whose upper-case device name contains text; none
@@ -120,6 +137,7 @@ private:
     bool m_recoveryLibraryLoaded = false;
     RecoverFunction m_recoverFunction = nullptr;
     quint64 m_recoveryResult = 0;
+    RecoveryPauses m_recoveryPauses;
     // Position == device id. A device that failed to open keeps its position as
     // a null entry, so later ids still reach their own device.
     QList<QcapDevice *> m_devices;

@@ -22,6 +22,9 @@ constexpr FixedProduct fixedProducts[] = {
 
 void QcapEngine::enumUsbDevices()
 {
+    // A search closes every device: never one whose firmware is being updated.
+    if (refusedDuringUpdate("device search"))
+        return;
     clearDevices();
 
     const QStringList hardwareIds = listedHardwareIds();

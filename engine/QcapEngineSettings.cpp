@@ -1,6 +1,8 @@
 // The engine slots that write one device's settings. Each resolves its device
-// with the registry rule and drops the request when there is none.
+// with the registry rule and drops the request when there is none, or when the
+// device's firmware is being updated.
 #include "Edid.h"
+#include "EngineLog.h"
 #include "QcapDevice.h"
 #include "QcapEngine.h"
 
@@ -31,7 +33,7 @@ QString edidFileForIndex(const QVariant &index, const QString &filePath)
 
 void QcapEngine::setPreferredEdid(QVariant id, QVariant index, QString filePath)
 {
-    QcapDevice *device = deviceAt(id);
+    QcapDevice *device = settableDeviceAt(id, "preferred EDID");
     if (!device)
         return;
     const QString file = edidFileForIndex(index, filePath);
@@ -47,19 +49,19 @@ void QcapEngine::setPreferredEdid(QVariant id, QVariant index)
 
 void QcapEngine::setDeviceAudioInput(QVariant id, QVariant index)
 {
-    if (QcapDevice *device = deviceAt(id))
+    if (QcapDevice *device = settableDeviceAt(id, "audio input"))
         device->writeAudioInput(index.toUInt());
 }
 
 void QcapEngine::setDeviceAudioVolume(QVariant id, QVariant volume)
 {
-    if (QcapDevice *device = deviceAt(id))
+    if (QcapDevice *device = settableDeviceAt(id, "audio volume"))
         device->writeAudioVolume(static_cast<int>(volume.toUInt()));
 }
 
 void QcapEngine::setTransferPipe(QVariant id, QVariant index)
 {
-    if (QcapDevice *device = deviceAt(id))
+    if (QcapDevice *device = settableDeviceAt(id, "transfer pipe"))
         device->writeTransferPipe(index.toUInt());
 }
 
@@ -67,16 +69,27 @@ void QcapEngine::setDeviceName(QVariant id, QString name)
 {
     if (name.isEmpty())
         return;
-    if (QcapDevice *device = deviceAt(id))
+    if (QcapDevice *device = settableDeviceAt(id, "device name"))
         device->writeDeviceName(name);
 }
 
 void QcapEngine::setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                                     QVariant height, QVariant framerate)
 {
-    if (QcapDevice *device = deviceAt(id))
+    if (QcapDevice *device = settableDeviceAt(id, "fixed resolution"))
         device->writeFixedResolution(enable.toBool(), width.toUInt(), height.toUInt(),
                                      framerate.toUInt());
+}
+
+QcapDevice *QcapEngine::settableDeviceAt(const QVariant &id, const char *setting) const
+{
+    QcapDevice *device = deviceAt(id);
+    if (device && device->isUpdatingFirmware()) {
+        qCWarning(lcEngine).noquote() << "the" << setting << "of device" << device->id()
+                                      << "is not written: its firmware is being updated";
+        return nullptr;
+    }
+    return device;
 }
 
 void QcapEngine::updateFirmware(QVariant id, QString path)

@@ -4,6 +4,7 @@
 #include "VirtualDisplay.h"
 #include "X11Windows.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,11 +103,11 @@ QByteArray littleEndianWord(quint32 value)
 
 // A sound FX3 boot image: header, one section whose data ends with a serial
 // descriptor holding "OLDSERIAL0000", the end of the sections, the checksum.
-QByteArray bootImage()
+QByteArray bootImage(const QByteArray &serial = QByteArrayLiteral("OLDSERIAL0000"))
 {
     QByteArray data =
         QByteArray::fromHex("112233441122334411223344") + QByteArray::fromHex("00001c03");
-    for (char character : QByteArrayLiteral("OLDSERIAL0000"))
+    for (char character : serial)
         if (character)
             data += QByteArray(1, character) + '\0';
     data += QByteArray(2, '\0');
@@ -116,6 +117,14 @@ QByteArray bootImage()
     return QByteArray::fromHex("43591cb0") + littleEndianWord(quint32(data.size() / 4)) +
            littleEndianWord(0x40000100) + data + littleEndianWord(0) +
            littleEndianWord(0x40000000) + littleEndianWord(sum);
+}
+
+// The journal line of the simulated library reading content for a device.
+QByteArray firmwareRead(int device, const QByteArray &content)
+{
+    return "SIM_FIRMWARE_READ device=" + QByteArray::number(device) +
+           " values=" + QByteArray::number(content.size()) +
+           " bytes=" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
 // The progress readings of JSON lines, in order.
@@ -710,15 +719,15 @@ void VexonctlTest::firmwareUpdateOfAGoodImage()
     QVERIFY(std::is_sorted(readings.cbegin(), readings.cend()));
     QVERIFY(result.standardOutput.startsWith(QLatin1String("{\"device\":1,\"progress\":")));
 
-    // The device's serial text went into the image, and only device 1 was updated.
-    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
-    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
-             QStringLiteral("VXS2207000456"));
+    // The library read the image with the device's serial text in it, from a
+    // copy of its own: the user's file is unchanged, and only device 1 was updated.
+    QCOMPARE(fileContent(path), bootImage());
+    QVERIFY(
+        fileContent(sandbox.journalPath()).contains(firmwareRead(1, bootImage("VXS2207000456"))));
     const QStringList writes = sandbox.writes();
     QCOMPARE(writes.size(), 2);
-    QCOMPARE(writes.at(0), QStringLiteral("1 800,%1 %2")
-                               .arg(QFile::encodeName(path).size())
-                               .arg(QString::fromLatin1(QFile::encodeName(path).toHex())));
+    QVERIFY2(writes.at(0).startsWith(QLatin1String("1 800,")), qPrintable(writes.at(0)));
+    QVERIFY(!writes.at(0).contains(QString::fromLatin1(QFile::encodeName(path).toHex())));
     QCOMPARE(writes.at(1), QStringLiteral("1 801,1"));
 }
 
@@ -786,9 +795,9 @@ void VexonctlTest::recoverBringsBackTheBootLoaderDeviceOnly()
     QVERIFY2(touchesFirmware(writes), qPrintable(writes.join('\n')));
     for (const QString &write : writes)
         QVERIFY2(write.startsWith(QLatin1String("1 ")), qPrintable(write));
-    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
-    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
-             QStringLiteral("BBB2222222222"));
+    QCOMPARE(fileContent(path), bootImage());
+    QVERIFY(
+        fileContent(sandbox.journalPath()).contains(firmwareRead(1, bootImage("BBB2222222222"))));
 }
 
 void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()

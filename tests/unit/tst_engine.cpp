@@ -159,10 +159,11 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
                        "deviceTransferPipe",
                        "preferredEdid",
                        "fixedSingleCustomizedResolution"};
-    QTest::newRow("7 updateFirmware") << QByteArray("updateFirmware") << QVariantList{1, "fw.bit"}
-                                      << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 800",
-                                                     "QCAP_SET_DEVICE_CUSTOM_PROPERTY 801"}
-                                      << QStringList{} << QStringList{};
+    QTest::newRow("7 updateFirmware")
+        << QByteArray("updateFirmware") << QVariantList{1, "fw.bit"}
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 800",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 801", "SIM_FIRMWARE_READ"}
+        << QStringList{} << QStringList{};
     // No recovery tools in the current folder: the recovery stops at the first check.
     QTest::newRow("8 recoverFirmware")
         << QByteArray("recoverFirmware") << QVariantList{"fw.img"} << QStringList{}
@@ -208,6 +209,9 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()
     QVERIFY(edid.open(QIODevice::WriteOnly));
     edid.write(QByteArray(256, '\x5A'));
     edid.close();
+    // A bitstream for the update, found relative to the current folder below.
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("fw.bit")),
+                      QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     for (QVariant &arg : args) {
         if (arg == QStringLiteral("edid256.bin"))
             arg = edid.fileName();

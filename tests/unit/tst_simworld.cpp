@@ -1,6 +1,7 @@
 // The simulated device world behaves as the attached hardware and the capture
 // library are expected to: the tests of the engine and the views rely on it.
 #include "CameraList.h"
+#include "TestSupport.h"
 #include "qcap.h"
 #include "qcap_sim_control.h"
 
@@ -563,9 +564,12 @@ private slots:
     {
         void *handle = open(0);
         QVERIFY(handle);
-        setEx(handle, 800, QByteArray("/tmp/image.img"));
+        QTemporaryDir folder;
+        const QByteArray image = QFile::encodeName(folder.filePath(QStringLiteral("image.img")));
+        QVERIFY(testsupport::writeFile(QFile::decodeName(image), "image"));
+        setEx(handle, 800, image);
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 801, 1);
-        QCOMPARE(qcapsim::buffer(0, 800), QByteArray("/tmp/image.img"));
+        QCOMPARE(qcapsim::buffer(0, 800), image);
         QList<uint32_t> readings{get(handle, 801)};
         const auto readUntilDone = [&] {
             readings << get(handle, 801);
@@ -823,12 +827,15 @@ private slots:
         QVERIFY(availableCameras().isEmpty());
         QVERIFY(!open(0));
 
-        QVERIFY(qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, "/images/fw.img"));
+        QTemporaryDir folder;
+        const QByteArray image = QFile::encodeName(folder.filePath(QStringLiteral("fw.img")));
+        QVERIFY(testsupport::writeFile(QFile::decodeName(image), "image"));
+        QVERIFY(qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, image));
         QCOMPARE(availableCameras().size(), 1);
         void *handle = open(0);
         QVERIFY(handle);
         QCAP_DESTROY(handle);
-        QVERIFY(!qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, "/images/fw.img"));
+        QVERIFY(!qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, image));
 
         const QList<qcapsim::JournalEntry> journal = qcapsim::journal();
         const auto call = std::find_if(journal.begin(), journal.end(), [](const auto &entry) {
@@ -836,7 +843,7 @@ private slots:
         });
         QVERIFY(call != journal.end());
         QCOMPARE(call->values, (QList<qlonglong>{0x04B4, 0x00F3}));
-        QCOMPARE(call->bytes, QByteArray("/images/fw.img"));
+        QCOMPARE(call->bytes, image);
     }
 };
 

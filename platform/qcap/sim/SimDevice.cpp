@@ -86,4 +86,9 @@ bool SimDevice::advanceFirmwareUpdate()
     return next < FirmwareUpdateDone;
 }
 
+void SimDevice::failFirmwareUpdate()
+{
+    setRawProperty(FirmwareUpdateProperty, FirmwareUpdateFailed);
+}
+
 } // namespace qcapsim

@@ -37,6 +37,8 @@ public:
 
     // One step of a running firmware update; returns true while it goes on.
     bool advanceFirmwareUpdate();
+    // Ends the update just started with progress -1.
+    void failFirmwareUpdate();
     int firmwareUpdateSerial() const { return updateSerial_; }
     std::chrono::milliseconds firmwareStepInterval() const
     {
@@ -52,6 +54,7 @@ public:
     void setFailOpen(bool fail) { setup_.failOpen = fail; }
     bool inBootLoader() const { return setup_.bootLoader; }
     void setBootLoader(bool bootLoader) { setup_.bootLoader = bootLoader; }
+    bool recoverable() const { return setup_.recoverable; }
     bool locksOnOpen() const { return setup_.lockOnOpen; }
     bool streams() const { return setup_.streaming; }
     bool readsSilently() const { return setup_.silentReads; }

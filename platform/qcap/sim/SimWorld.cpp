@@ -5,7 +5,12 @@
 #include "SimLog.h"
 #include "WorldFile.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstring>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcSim, "vexon.sim")
 
@@ -14,6 +19,22 @@ namespace qcapsim {
 namespace {
 constexpr std::chrono::milliseconds LockDelay(50);
 constexpr uint32_t DevicePathCapacity = 260;
+
+// The library reads no image larger than this.
+constexpr qint64 LargestFirmwareFile = 64 * 1024 * 1024;
+
+// The content of the regular file at the local 8-bit path, if it can be read.
+std::optional<QByteArray> firmwareContent(const QByteArray &localPath)
+{
+    const QString path = QString::fromLocal8Bit(localPath);
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray content = file.read(LargestFirmwareFile + 1);
+    if (file.error() != QFileDevice::NoError || content.size() > LargestFirmwareFile)
+        return std::nullopt;
+    return content;
+}
 
 QByteArray bytesOf(const void *data, uint32_t size)
 {
@@ -159,12 +180,24 @@ bool World::recoverBootLoaderDevice(int vendorId, int productId, const QByteArra
     recordLocked(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE"), -1, {vendorId, productId},
                  imagePath);
     for (auto &entry : devices_) {
-        if (entry.second.inBootLoader()) {
-            entry.second.setBootLoader(false);
-            return true;
-        }
+        if (!entry.second.inBootLoader())
+            continue;
+        if (!entry.second.recoverable() || !readFirmwareLocked(entry.first, imagePath))
+            return false;
+        entry.second.setBootLoader(false);
+        return true;
     }
     return false;
+}
+
+bool World::readFirmwareLocked(int deviceId, const QByteArray &localPath)
+{
+    const std::optional<QByteArray> content = firmwareContent(localPath);
+    if (!content)
+        return false;
+    recordLocked(QStringLiteral("SIM_FIRMWARE_READ"), deviceId, {content->size()},
+                 QCryptographicHash::hash(*content, QCryptographicHash::Sha256));
+    return true;
 }
 
 // --- events -------------------------------------------------------------------
@@ -511,6 +544,11 @@ QRESULT World::setProperty(void *handle, uint32_t property, uint32_t value)
     if (!device)
         return QCAP_RS_ERROR_INVALID_DEVICE;
     if (device->setProperty(property, value)) {
+        // The library reads the image when the update starts, as the real one does.
+        if (!readFirmwareLocked(deviceId, device->rawBuffer(FirmwarePathProperty))) {
+            device->failFirmwareUpdate();
+            return QCAP_RS_SUCCESSFUL;
+        }
         const int serial = device->firmwareUpdateSerial();
         const int generation = generation_;
         thread_.post([=] { stepFirmwareUpdate(deviceId, serial, generation); },

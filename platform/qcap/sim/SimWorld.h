@@ -128,6 +128,9 @@ private:
     void streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> &stream, bool video,
                     WorldThread::Clock::time_point due);
     void stepFirmwareUpdate(int deviceId, int updateSerial, int generation);
+    // Reads the image a device is programmed with and journals its size and
+    // SHA-256 digest as "SIM_FIRMWARE_READ"; false when it cannot be read.
+    bool readFirmwareLocked(int deviceId, const QByteArray &localPath);
     template <typename Callback>
     QRESULT registerCallback(const char *function, void *handle, Callback callback, void *user,
                              Callback Callbacks::*slot, void *Callbacks::*data);

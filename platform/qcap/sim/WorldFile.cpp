@@ -164,9 +164,9 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     const QJsonObject object = objectAt(value, where);
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
-                     "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "streaming",
-                     "silentReads", "firmwareStepMs", "input", "properties", "buffers",
-                     "edidSlots"});
+                     "firmwareVersion", "failOpen", "bootLoader", "recoverable", "lockOnOpen",
+                     "streaming", "silentReads", "firmwareStepMs", "input", "properties",
+                     "buffers", "edidSlots"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
@@ -190,6 +190,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.failOpen = boolAt(object["failOpen"], field("failOpen"));
     if (object.contains("bootLoader"))
         setup.bootLoader = boolAt(object["bootLoader"], field("bootLoader"));
+    if (object.contains("recoverable"))
+        setup.recoverable = boolAt(object["recoverable"], field("recoverable"));
     if (object.contains("lockOnOpen"))
         setup.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
     if (object.contains("streaming"))
