@@ -1,8 +1,8 @@
 // firmware check, firmware update and recover: the window's pre-flight first,
 // then the window's update or recovery, followed to its end.
-#include "CliActions.h"
 #include "Commands.h"
 #include "DeviceReport.h"
+#include "EngineActions.h"
 #include "FirmwareFileName.h"
 #include "FirmwareImage.h"
 #include "Output.h"
@@ -158,7 +158,7 @@ ExitCode recoverFirmware(const CommandLine &command)
     ProgressFollower follower(session.actions(), displayFor(command),
                               [](int id, int) { return id == 0; });
     bool reopened = false;
-    QObject::connect(&session.actions(), &CliActions::createDeviceResult,
+    QObject::connect(&session.actions(), &EngineActions::createDeviceResult,
                      [&reopened] { reopened = true; });
     emit session.actions().recoverFirmware(path);
     // The engine carries out the whole recovery in one go. When it has finished

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class CliActions;
+class EngineActions;
 
 class ProgressFollower : public QObject
 {
@@ -20,7 +20,7 @@ public:
     enum class Display { Bar, JsonLines, None };
 
     // accepts: whether a reading (device id, progress) belongs to this update.
-    ProgressFollower(CliActions &actions, Display display,
+    ProgressFollower(EngineActions &actions, Display display,
                      std::function<bool(int id, int progress)> accepts);
 
     // Waits for the end; Done at 100, DeviceFailed otherwise (the reason printed).

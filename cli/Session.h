@@ -1,11 +1,11 @@
 // One run of a command that drives devices: the engine wired to the command
-// line's action creator, the roster that keeps what it reports, and the two
+// line's own engine actions, the roster that keeps what it reports, and the two
 // guards that keep programs apart (no window running; one changing vexonctl
 // at a time).
 #pragma once
 
-#include "CliActions.h"
 #include "DeviceRoster.h"
+#include "EngineActions.h"
 #include "ExitCode.h"
 
 #include <QLockFile>
@@ -34,7 +34,7 @@ public:
     // has that name); the reason has been printed.
     ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device);
 
-    CliActions &actions() { return m_actions; }
+    EngineActions &actions() { return m_actions; }
     DeviceRoster &roster() { return *m_roster; }
     // Searches again, so that what the devices hold now is read back.
     ExitCode readBack();
@@ -46,7 +46,7 @@ private:
     // Closes every device the window's way (exitApp) and stops the engine.
     void close();
 
-    CliActions m_actions;
+    EngineActions m_actions;
     std::unique_ptr<QLockFile> m_changeLock;
     std::unique_ptr<QcapEngine> m_engine;
     std::unique_ptr<DeviceRoster> m_roster;

@@ -1,85 +1,9 @@
 // vexonctl: lists, inspects, configures, checks and updates the devices from
 // scripts, through the same engine as the window.
-#include "Commands.h"
-#include "Output.h"
+#include "CommandParser.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLoggingCategory>
-
-#include <functional>
-
-namespace {
-
-// Standard error carries one sentence per error. Qt's own warnings (an audio
-// preview without a sound card, for instance) are not the user's business; the
-// program's categories still speak, and QT_LOGGING_RULES tunes them.
-void keepToOwnMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    const bool own = context.category && qstrncmp(context.category, "vexon.", 6) == 0;
-    if (!own && type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    output::error(text);
-}
-
-enum Option { Json = 1, Yes = 2, Force = 4, From = 8 };
-
-struct CommandForm
-{
-    QStringList words; // the command's fixed words
-    int operands;      // how many words follow them (-1: one or more)
-    int options;       // the options it takes
-    std::function<ExitCode(const CommandLine &)> run;
-};
-
-const QString usage = QStringLiteral(R"(Commands:
-  list [--json]                              the devices, one line each
-  show DEVICE [--json]                       everything about one device
-  set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force]
-  set DEVICE --from SETTINGS.json [--force]  change settings
-  edid save DEVICE FILE                      save the device's EDID (256 bytes)
-  edid check FILE [--json]                   check an EDID file
-  firmware check FILE [--json]               check a firmware image
-  firmware update DEVICE FILE [--yes] [--json]
-                                             update a device's firmware
-  recover FILE [--yes] [--json]              bring back a device stuck in its
-                                             boot loader and update it
-DEVICE is the number "list" prints or the device's full serial text.
-Settings: edid=auto|1920x1200|...|1280x720|PATH.bin, audio-input=LABEL|INDEX,
-  volume=0..100, transfer-pipe=isochronous|bulk, name=TEXT, output=off|WxH@FPS.
-Exit codes: 0 done, 1 the device failed, is not there or did not finish,
-  2 bad usage or an invalid value or file (nothing was written),
-  3 the window program is running (nothing was done).)");
-
-QList<CommandForm> commandForms()
-{
-    return {
-        {{QStringLiteral("list")}, 0, Json, listDevices},
-        {{QStringLiteral("show")}, 1, Json, showDevice},
-        {{QStringLiteral("set")}, -1, Force | From, setSettings},
-        {{QStringLiteral("edid"), QStringLiteral("save")}, 2, 0, saveEdid},
-        {{QStringLiteral("edid"), QStringLiteral("check")}, 1, Json, checkEdid},
-        {{QStringLiteral("firmware"), QStringLiteral("check")}, 1, Json, checkFirmware},
-        {{QStringLiteral("firmware"), QStringLiteral("update")}, 2, Yes | Json, updateFirmware},
-        {{QStringLiteral("recover")}, 1, Yes | Json, recoverFirmware},
-    };
-}
-
-bool matches(const CommandForm &form, const QStringList &words)
-{
-    if (words.mid(0, form.words.size()) != form.words)
-        return false;
-    const int operands = words.size() - form.words.size();
-    return form.operands < 0 ? operands >= 1 : operands == form.operands;
-}
-
-ExitCode badUsage(const QString &sentence)
-{
-    output::error(sentence + QStringLiteral(" \"vexonctl --help\" lists the commands."));
-    return BadUsage;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -89,56 +13,5 @@ int main(int argc, char *argv[])
     // The engine's diagnostic lines stay out of a script's way unless asked for
     // with QT_LOGGING_RULES.
     QLoggingCategory::setFilterRules(QStringLiteral("vexon.*.debug=false"));
-    qInstallMessageHandler(keepToOwnMessages);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral(
-            "Lists, inspects, configures, checks and updates Vexon+ capture devices.\n\n") +
-        usage);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
-    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask; go ahead."));
-    const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("Write an EDID file that fails the check."));
-    const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("Take the settings from a JSON file."),
-                                  QStringLiteral("SETTINGS.json"));
-    parser.addOptions({json, yes, force, from});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See above."));
-
-    if (!parser.parse(QCoreApplication::arguments()))
-        return badUsage(parser.errorText() + QLatin1Char('.'));
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        output::line(parser.helpText());
-        return Done;
-    }
-    if (parser.isSet(version)) {
-        output::line(QStringLiteral("vexonctl ") + QCoreApplication::applicationVersion());
-        return Done;
-    }
-
-    CommandLine command;
-    command.words = parser.positionalArguments();
-    command.json = parser.isSet(json);
-    command.yes = parser.isSet(yes);
-    command.force = parser.isSet(force);
-    command.fromFile = parser.value(from);
-    const int given = (command.json ? Json : 0) | (command.yes ? Yes : 0) |
-                      (command.force ? Force : 0) | (parser.isSet(from) ? From : 0);
-
-    for (const CommandForm &form : commandForms()) {
-        if (!matches(form, command.words))
-            continue;
-        if (given & ~form.options)
-            return badUsage(QStringLiteral("An option was given that \"%1\" does not take.")
-                                .arg(form.words.join(QLatin1Char(' '))));
-        return form.run(command);
-    }
-    if (command.words.isEmpty())
-        return badUsage(QStringLiteral("No command was given."));
-    return badUsage(
-        QStringLiteral("\"%1\" is not a command of vexonctl, or its arguments are not complete.")
-            .arg(command.words.join(QLatin1Char(' '))));
+    return runCommandLine(QCoreApplication::arguments());
 }

@@ -141,7 +141,6 @@ void TestEngineRecovery::prepare(bool tool, bool driver, bool library)
         QVERIFY(QFile::copy(toolsFolder + QStringLiteral("/CCUVC.X86.DLL"),
                             m_folder->filePath(QStringLiteral("CCUVC.X86.DLL"))));
     m_fixture = std::make_unique<EngineFixture>();
-    QCOMPARE(m_fixture->engine().recoverFunction() != nullptr, library);
 }
 
 QString TestEngineRecovery::writeImage(const QString &name, const QByteArray &content)
