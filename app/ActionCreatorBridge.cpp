@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QPair>
+#include <QStringList>
 
 Q_LOGGING_CATEGORY(lcActionBridge, "vexon.app.actions")
 
@@ -23,6 +24,17 @@ QMetaMethod matchingSignal(const QMetaObject &creator, const QMetaMethod &engine
             return method;
     }
     return QMetaMethod();
+}
+
+// "setDeviceName(QVariant id, QString name)"
+QString declaration(const QMetaMethod &method)
+{
+    QStringList parameters;
+    for (int p = 0; p < method.parameterCount(); ++p)
+        parameters.append(QString::fromLatin1(method.parameterTypes().at(p) + ' ' +
+                                              method.parameterNames().at(p)));
+    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(method.name()),
+                                        parameters.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -43,8 +55,7 @@ bool joinActionCreator(QObject *actionCreator, EngineActions &actions)
             matchingSignal(*actionCreator->metaObject(), engineSignal);
         if (!creatorSignal.isValid()) {
             qCCritical(lcActionBridge).noquote()
-                << "the action creator has no action" << engineSignal.methodSignature()
-                << "with the parameters" << engineSignal.parameterNames().join(", ");
+                << "the action creator has no action" << declaration(engineSignal);
             return false;
         }
         pairs.append({engineSignal, creatorSignal});
