@@ -87,8 +87,13 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
     parser.addOptions({json, yes, force, from});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See above."));
 
-    if (!parser.parse(arguments))
-        return badUsage(parser.errorText() + QLatin1Char('.'));
+    if (!parser.parse(arguments)) {
+        // Qt's sentence may already end with a full stop.
+        QString sentence = parser.errorText();
+        if (!sentence.endsWith(QLatin1Char('.')))
+            sentence += QLatin1Char('.');
+        return badUsage(sentence);
+    }
     ParsedCommand parsed;
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         parsed.kind = ParsedCommand::Kind::Help;
