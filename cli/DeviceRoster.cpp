@@ -1,7 +1,7 @@
 #include "DeviceRoster.h"
 
-#include "CliActions.h"
 #include "EdidSummary.h"
+#include "EngineActions.h"
 #include "QcapEngine.h"
 #include "SupportedDevices.h"
 #include "Wait.h"
@@ -18,7 +18,7 @@ constexpr int engineTimeoutMs = 60000;
 
 } // namespace
 
-DeviceRoster::DeviceRoster(CliActions &actions, QcapEngine &engine)
+DeviceRoster::DeviceRoster(EngineActions &actions, QcapEngine &engine)
     : m_actions(actions), m_engine(engine)
 {
     connectResults();
@@ -26,33 +26,36 @@ DeviceRoster::DeviceRoster(CliActions &actions, QcapEngine &engine)
 
 void DeviceRoster::connectResults()
 {
-    connect(&m_actions, &CliActions::enumUsbDevicesReply, this, &DeviceRoster::onReply);
-    connect(&m_actions, &CliActions::createDeviceResult, this, &DeviceRoster::onCreated);
-    connect(&m_actions, &CliActions::deviceSignalStatus, this, &DeviceRoster::onSignalStatus);
-    connect(&m_actions, &CliActions::preferredEdid, this, [this](QVariant id, QVariant index) {
+    connect(&m_actions, &EngineActions::enumUsbDevicesReply, this, &DeviceRoster::onReply);
+    connect(&m_actions, &EngineActions::createDeviceResult, this, &DeviceRoster::onCreated);
+    connect(&m_actions, &EngineActions::deviceSignalStatus, this, &DeviceRoster::onSignalStatus);
+    connect(&m_actions, &EngineActions::preferredEdid, this, [this](QVariant id, QVariant index) {
         update(id, [&](DeviceRecord &device) { device.preferredEdid = index.toInt(); });
     });
-    connect(&m_actions, &CliActions::deviceAudioInput, this, [this](QVariant id, QVariant index) {
-        update(id, [&](DeviceRecord &device) { device.audioInput = index.toUInt(); });
-    });
-    connect(&m_actions, &CliActions::deviceAudioVolume, this, [this](QVariant id, QVariant volume) {
-        update(id, [&](DeviceRecord &device) { device.volume = volume.toInt(); });
-    });
-    connect(&m_actions, &CliActions::deviceTransferPipe, this, [this](QVariant id, QVariant index) {
-        update(id, [&](DeviceRecord &device) { device.transferPipe = index.toUInt(); });
-    });
+    connect(&m_actions, &EngineActions::deviceAudioInput, this,
+            [this](QVariant id, QVariant index) {
+                update(id, [&](DeviceRecord &device) { device.audioInput = index.toUInt(); });
+            });
+    connect(&m_actions, &EngineActions::deviceAudioVolume, this,
+            [this](QVariant id, QVariant volume) {
+                update(id, [&](DeviceRecord &device) { device.volume = volume.toInt(); });
+            });
+    connect(&m_actions, &EngineActions::deviceTransferPipe, this,
+            [this](QVariant id, QVariant index) {
+                update(id, [&](DeviceRecord &device) { device.transferPipe = index.toUInt(); });
+            });
     connect(
-        &m_actions, &CliActions::fixedSingleCustomizedResolution, this,
+        &m_actions, &EngineActions::fixedSingleCustomizedResolution, this,
         [this](QVariant id, QVariant enable, QVariant width, QVariant height, QVariant framerate) {
             update(id, [&](DeviceRecord &device) {
                 device.output = {enable.toBool(), width.toUInt(), height.toUInt(),
                                  framerate.toUInt()};
             });
         });
-    // Details the window does not show come straight from the engine.
-    connect(&m_engine, &QcapEngine::deviceSerialText, this, [this](QVariant id, QString text) {
+    connect(&m_actions, &EngineActions::deviceSerialText, this, [this](QVariant id, QString text) {
         update(id, [&](DeviceRecord &device) { device.serialText = text; });
     });
+    // Details the window does not show are no actions: they come straight from the engine.
     connect(&m_engine, &QcapEngine::edidBinaryData, this, [this](QVariant id, QString text) {
         update(id, [&](DeviceRecord &device) { device.edid = edidFromHexDump(text); });
     });

@@ -1,9 +1,9 @@
 // firmware check, firmware update and recover: the window's pre-flight first,
 // then the window's update or recovery, followed to its end with the signals
 // that would end the program held off.
-#include "CliActions.h"
 #include "Commands.h"
 #include "DeviceReport.h"
+#include "EngineActions.h"
 #include "FirmwareFileName.h"
 #include "FirmwareImage.h"
 #include "Output.h"
@@ -205,7 +205,7 @@ ExitCode recoverFirmware(const CommandLine &command)
     ProgressFollower follower(session.actions(), displayFor(command),
                               [](int id, int) { return id == 0; });
     bool reopened = false;
-    QObject::connect(&session.actions(), &CliActions::createDeviceResult,
+    QObject::connect(&session.actions(), &EngineActions::createDeviceResult,
                      [&reopened] { reopened = true; });
     const ProgrammingGuard guard;
     emit session.actions().recoverFirmware(path);

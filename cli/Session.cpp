@@ -32,7 +32,7 @@ ExitCode Session::open(Access access, Discovery discovery)
                                      "first, so that only one program drives the devices."));
         return WindowRunning;
     }
-    m_engine = std::make_unique<QcapEngine>(&m_actions);
+    m_engine = std::make_unique<QcapEngine>(m_actions, AudioPlayback::Off);
     m_roster = std::make_unique<DeviceRoster>(m_actions, *m_engine);
     return discovery == Discovery::Search ? readBack() : Done;
 }

@@ -1,8 +1,8 @@
 // set: every value checked first, then each written through the engine slot the
 // window's action reaches, then the device read back.
-#include "CliActions.h"
 #include "Commands.h"
 #include "DeviceReport.h"
+#include "EngineActions.h"
 #include "Output.h"
 #include "Session.h"
 #include "SettingChanges.h"
@@ -39,7 +39,7 @@ bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem
 
 // The window's order of writes. A new audio input is followed by the volume,
 // as the Settings page sends it.
-void write(CliActions &actions, const DeviceRecord &device, const SettingChanges &changes)
+void write(EngineActions &actions, const DeviceRecord &device, const SettingChanges &changes)
 {
     const QVariant id(device.number);
     if (changes.edidIndex)

@@ -25,10 +25,13 @@ QVariant idVariant(uint32_t id)
 
 } // namespace
 
-QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber) : m_id(id)
+QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber,
+                       AudioPlayback audioPlayback)
+    : m_id(id)
 {
     startWorkerThread();
-    connect(this, &QcapDevice::signalStatus, this, &QcapDevice::setAudioRenderStatus);
+    if (audioPlayback == AudioPlayback::OnSignalLock)
+        connect(this, &QcapDevice::signalStatus, this, &QcapDevice::setAudioRenderStatus);
     // The audio output lives on the worker thread: stop and delete it there, as
     // the thread finishes and before the device's members go away.
     connect(
@@ -63,9 +66,6 @@ void QcapDevice::fillIdentityCache()
         m_cachedFirmwareVersion = readFirmwareVersion();
         m_cachedDevicePath = readDevicePath();
         m_cachedSerialText = readSerialText();
-    } else if (m_modelName == QLatin1String("MQ2740 USB")) {
-        m_cachedHardwareId = readHardwareId();
-        m_cachedFirmwareVersion = readFirmwareVersion();
     }
 }
 

@@ -2,6 +2,7 @@
 // setting operations the engine hands to it.
 #pragma once
 
+#include "AudioPlayback.h"
 #include "FirmwareCopy.h"
 #include "FirmwareFile.h"
 #include "FixedResolution.h"
@@ -15,6 +16,7 @@
 #include <QMutex>
 #include <QTimer>
 #include <QVariant>
+#include <QVideoFrame>
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +26,10 @@ class QcapDevice : public QcapBase
 {
     Q_OBJECT
 public:
-    // Opens device number deviceNumber of the model; isOpen() tells whether it worked.
-    QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber);
+    // Opens device number deviceNumber of the model; isOpen() tells whether it
+    // worked. Its audio is played only when `audioPlayback` asks for it.
+    QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber,
+               AudioPlayback audioPlayback = AudioPlayback::Off);
     ~QcapDevice() override;
 
     bool isOpen() const { return m_handle != nullptr; }
@@ -78,6 +82,10 @@ signals:
     void signalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);
     void edidBinaryData(QVariant id, QString text);
+    // The media preview, emitted on the library's threads.
+    void videoPreview(std::shared_ptr<QVideoFrame> frame);
+    void audioVolumeDB(int dB_L, int dB_R);
+    void videoFPS(QString fps);
 
 private slots:
     // Starts the audio renderer with the current audio format when this device

@@ -44,7 +44,8 @@ void QcapDevice::takeVideoBuffer(const uint8_t *buffer, uint32_t length)
     if (const auto rate = m_frameRateMeter.frameArrived(FrameRateMeter::Clock::now()))
         emit videoFPS(FrameRateMeter::text(*rate));
     // A frame is a copy of the whole picture: made only while a preview watches.
-    static const QMetaMethod videoPreviewSignal = QMetaMethod::fromSignal(&QcapBase::videoPreview);
+    static const QMetaMethod videoPreviewSignal =
+        QMetaMethod::fromSignal(&QcapDevice::videoPreview);
     if (!isSignalConnected(videoPreviewSignal))
         return;
     const InputFormat format = currentInputFormat();

@@ -2,6 +2,7 @@
 // actions into capture-library calls and reports results as actions.
 #pragma once
 
+#include "AudioPlayback.h"
 #include "CameraList.h"
 #include "QcapBase.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class EngineActions;
 class QcapDevice;
 struct FirmwareFile;
 
@@ -33,10 +35,11 @@ public:
     // Recovery library entry point: vendor id, product id, image path, result slot.
     using RecoverFunction = int (*)(int vendorId, int productId, const char *path, quint64 *result);
 
-    explicit QcapEngine(QObject *actionCreator);
+    // Wires the engine to `actions` (requests in, results out); devices it
+    // opens play their audio only when `audioPlayback` says so.
+    QcapEngine(EngineActions &actions, AudioPlayback audioPlayback);
     ~QcapEngine() override;
 
-    RecoverFunction recoverFunction() const { return m_recoverFunction; }
     // Call before the first recovery; the program keeps the defaults.
     void setRecoveryPauses(const RecoveryPauses &pauses) { m_recoveryPauses = pauses; }
 
@@ -52,8 +55,6 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
-    // The full serial text, right after createDeviceResult: an action too, as
-    // rows show only six characters of it and devices of one batch differ later.
     void deviceSerialText(QVariant id, QString serialText);
     // Details the window does not show, for the command line; they are not actions.
     // The EDID block read while the device was opened, as a hex dump.
@@ -70,22 +71,20 @@ public slots:
     void updateFirmware(QVariant id, QString path);
     void recoverFirmware(QString path);
     void setPreferredEdid(QVariant id, QVariant index, QString filePath);
-    void setPreferredEdid(QVariant id, QVariant index);
     void setDeviceAudioInput(QVariant id, QVariant index);
     void setDeviceAudioVolume(QVariant id, QVariant volume);
     void setTransferPipe(QVariant id, QVariant index);
     void setDeviceName(QVariant id, QString name);
     void setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                             QVariant height, QVariant framerate);
-    // Feeds the device's frames, levels and measured frame rate into `watch`, a
-    // preview window's std::shared_ptr<PreviewMailbox>, until the window closes
-    // it or the device goes away.
+    // Feeds the preview window's mailbox until the window closes it or the
+    // device goes away.
     void watchPreview(QVariant id, QVariant watch);
 
 private:
     void loadRecoveryLibrary();
     void configureCaptureLibrary();
-    void connectActions(QObject *actionCreator);
+    void connectActions(EngineActions &actions);
     // Deletes every registered device, first to last.
     void clearDevices();
     // The registry rule: the device at position id (taken as unsigned), or null
@@ -101,8 +100,8 @@ private:
     void placeDevice(int position, QcapDevice *device);
     // Opens device number deviceNumber of the model for the hardware ID; null when
     // it does not open.
-    static std::unique_ptr<QcapDevice> openDevice(uint32_t id, const QString &hardwareId,
-                                                  const QString &modelName, uint32_t deviceNumber);
+    std::unique_ptr<QcapDevice> openDevice(uint32_t id, const QString &hardwareId,
+                                           const QString &modelName, uint32_t deviceNumber) const;
     // Connects an open device, announces it and puts it at the position of its id.
     void registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> device);
     // Tells the library which video and audio capture devices the next open uses.
@@ -132,6 +131,7 @@ private:
     // wild id cannot make it pad itself out of memory.
     static constexpr uint32_t registryCapacity = 1024;
 
+    const AudioPlayback m_audioPlayback;
     QString m_recoveryLibraryPath;
     QLibrary m_recoveryLibrary;
     bool m_recoveryLibraryLoaded = false;

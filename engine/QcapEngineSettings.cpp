@@ -42,11 +42,6 @@ void QcapEngine::setPreferredEdid(QVariant id, QVariant index, QString filePath)
     device->writeEdidFile(file, preferredEdidSlot);
 }
 
-void QcapEngine::setPreferredEdid(QVariant id, QVariant index)
-{
-    setPreferredEdid(id, index, QStringLiteral(""));
-}
-
 void QcapEngine::setDeviceAudioInput(QVariant id, QVariant index)
 {
     if (QcapDevice *device = settableDeviceAt(id, "audio input"))

@@ -197,8 +197,6 @@ void TestDevice::identityIsReadOnceForKnownModels_data()
     // Hardware path (1024 bytes), firmware, device path, serial (19 bytes).
     QTest::newRow("RX5120 USB") << "RX5120 USB" << QStringList{"20/1024", "6", "path", "27/19"}
                                 << QStringList{};
-    QTest::newRow("MQ2740 USB") << "MQ2740 USB" << QStringList{"20/1024", "6"}
-                                << QStringList{"27/19", "path"};
     QTest::newRow("other model") << "QX9999 USB" << QStringList{}
                                  << QStringList{"27/19", "6", "path", "20/1024"};
 }

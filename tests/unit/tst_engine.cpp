@@ -463,7 +463,7 @@ void TestEngine::recoveryLibraryAbsentLogsNothing()
     LogCapture log;
     {
         EngineFixture fixture;
-        QVERIFY(!fixture.engine().recoverFunction());
+        fixture.settle();
     }
     QDir::setCurrent(previous);
     QVERIFY(log.messagesOf(QStringLiteral("vexon.engine")).isEmpty());
@@ -483,7 +483,6 @@ void TestEngine::recoveryLibraryUnloadableLogsTheLoaderError()
     LogCapture log;
     {
         EngineFixture fixture;
-        QVERIFY(!fixture.engine().recoverFunction());
         // The engine still works.
         fixture.recorder().emitAction("enumUsbDevicesQuery");
         fixture.settle();

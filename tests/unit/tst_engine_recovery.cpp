@@ -157,7 +157,6 @@ void TestEngineRecovery::prepare(bool tool, bool driver, bool library)
         QVERIFY(QFile::copy(toolsFolder + QStringLiteral("/CCUVC.X86.DLL"),
                             m_folder->filePath(QStringLiteral("CCUVC.X86.DLL"))));
     m_fixture = std::make_unique<EngineFixture>();
-    QCOMPARE(m_fixture->engine().recoverFunction() != nullptr, library);
     m_fixture->engine().setRecoveryPauses(
         {std::chrono::milliseconds(10), std::chrono::milliseconds(10)});
 }

@@ -228,7 +228,7 @@ void TestStress::audioArrivesWhileTheRendererRestarts()
 {
     constexpr int buffers = 3000;
     const int world = qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), model));
-    QcapDevice device(0, model, 0);
+    QcapDevice device(0, model, 0, AudioPlayback::OnSignalLock);
     QVERIFY(device.isOpen());
     qcapsim::fireFormatChanged(world, lockFormats[0]);
     QTRY_VERIFY(device.audioRender().isStarted());
@@ -238,7 +238,7 @@ void TestStress::audioArrivesWhileTheRendererRestarts()
     QMutex levelsLock;
     QList<QPair<int, int>> measured;
     connect(
-        &device, &QcapBase::audioVolumeDB, &device,
+        &device, &QcapDevice::audioVolumeDB, &device,
         [&](int left, int right) {
             ++levels;
             QMutexLocker locker(&levelsLock);

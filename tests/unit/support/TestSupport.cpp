@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ActionCreatorBridge.h"
 #include "QmlTypes.h"
 
 #include <QCoreApplication>
@@ -200,10 +201,12 @@ QString StoreProbe::rowTexts() const
     return texts.toString();
 }
 
-EngineFixture::EngineFixture()
-    : m_engine(std::make_unique<QcapEngine>(m_recorder.actionCreator())),
+EngineFixture::EngineFixture(AudioPlayback audioPlayback)
+    : m_engine(std::make_unique<QcapEngine>(m_actions, audioPlayback)),
       m_engineThreadAnchor(std::make_unique<QObject>())
 {
+    if (!joinActionCreator(m_recorder.actionCreator(), m_actions))
+        qFatal("the action creator does not carry the engine's actions");
     m_engineThreadAnchor->moveToThread(m_engine->thread());
 }
 

@@ -3,6 +3,7 @@
 // capture of log messages.
 #pragma once
 
+#include "EngineActions.h"
 #include "QcapEngine.h"
 #include "qcap_sim_control.h"
 
@@ -69,11 +70,12 @@ private:
     QList<RecordedAction> m_actions;
 };
 
-// An engine on its worker thread, wired to a recorder's action creator.
+// An engine on its worker thread, wired to a recorder's action creator the way
+// the window wires it.
 class EngineFixture
 {
 public:
-    EngineFixture();
+    explicit EngineFixture(AudioPlayback audioPlayback = AudioPlayback::Off);
     ~EngineFixture();
 
     ActionRecorder &recorder() { return m_recorder; }
@@ -92,6 +94,7 @@ public:
 
 private:
     ActionRecorder m_recorder;
+    EngineActions m_actions;
     std::unique_ptr<QcapEngine> m_engine;
     // Lives on the engine's worker thread; carries the waits of runOnEngineThread
     // so that they never show up as calls of the engine itself.
