@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QFileDevice::Permissions ownerOnlyFolder =
@@ -17,25 +21,39 @@ const QFileDevice::Permissions othersMask = QFileDevice::ReadGroup | QFileDevice
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // The private copy folder: on Windows in the user's own application data, which
-// only the user may enter; elsewhere in the user's runtime folder, which
-// QStandardPaths makes sure belongs to the user and is closed to others (mode
-// 0700). Each process keeps its copies in a subfolder named by its id.
+// only the user may enter; elsewhere in the user's runtime folder when the
+// session has one (it belongs to the user and is closed to others), else in the
+// user's cache folder, which the folder check below closes to others. Each
+// process keeps its copies in a subfolder named by its id.
 QString findCopiesFolder()
 {
 #ifdef _WIN32
     const auto location = QStandardPaths::AppLocalDataLocation;
 #else
-    const auto location = QStandardPaths::RuntimeLocation;
+    // Without a session's runtime folder Qt would warn and make one in the
+    // temporary folder; a command run from cron or a service has none.
+    const auto location = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                              ? QStandardPaths::GenericCacheLocation
+                              : QStandardPaths::RuntimeLocation;
 #endif
     const QString base = QStandardPaths::writableLocation(location);
     return base.isEmpty() ? QString() : base + QStringLiteral("/vexon-firmware");
 }
 
-// Looked up once: the lookup warns each time the runtime folder is not set.
 QString copiesFolder()
 {
     static const QString folder = findCopiesFolder();
     return folder;
+}
+
+bool isOwnedByThisUser(const QFileInfo &file)
+{
+#ifdef _WIN32
+    Q_UNUSED(file)
+    return true; // the user's application data folder is the user's own
+#else
+    return file.ownerId() == uint(geteuid());
+#endif
 }
 
 // Makes the folder if needed and closes it to everyone but this user; false
@@ -46,7 +64,8 @@ bool makePrivateFolder(const QString &path)
         return false;
     QFile::setPermissions(path, ownerOnlyFolder);
     const QFileInfo folder(path);
-    return folder.isDir() && !folder.isSymLink() && !(folder.permissions() & othersMask);
+    return folder.isDir() && !folder.isSymLink() && !(folder.permissions() & othersMask) &&
+           isOwnedByThisUser(folder);
 }
 
 } // namespace
