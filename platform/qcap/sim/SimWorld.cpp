@@ -50,7 +50,7 @@ World &World::instance()
 
 World::World()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     resetLocked();
     loadFromEnvironmentLocked();
 }
@@ -59,11 +59,11 @@ World::~World() = default;
 
 void World::resetLocked()
 {
-    devices_.clear();
-    handles_.clear();
-    nextDeviceId_ = 0;
-    ++generation_;
-    journal_.restart();
+    m_devices.clear();
+    m_handles.clear();
+    m_nextDeviceId = 0;
+    ++m_generation;
+    m_journal.restart();
 }
 
 void World::loadFromEnvironmentLocked()
@@ -86,20 +86,20 @@ void World::loadFromEnvironmentLocked()
 
 void World::reset()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     resetLocked();
     loadFromEnvironmentLocked();
 }
 
 void World::clear()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     resetLocked();
 }
 
 void World::replace(const QList<DeviceSetup> &setups)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     resetLocked();
     for (const DeviceSetup &setup : setups)
         attachLocked(setup);
@@ -107,37 +107,37 @@ void World::replace(const QList<DeviceSetup> &setups)
 
 int World::attachLocked(const DeviceSetup &setup)
 {
-    const int id = nextDeviceId_++;
-    devices_.emplace(id, SimDevice(setup, id));
+    const int id = m_nextDeviceId++;
+    m_devices.emplace(id, SimDevice(setup, id));
     return id;
 }
 
 int World::attach(const DeviceSetup &setup)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return attachLocked(setup);
 }
 
 void World::detach(int deviceId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    devices_.erase(deviceId);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_devices.erase(deviceId);
 }
 
 QList<int> World::attachedDevices()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QList<int> ids;
-    for (const auto &entry : devices_)
+    for (const auto &entry : m_devices)
         ids << entry.first;
     return ids;
 }
 
 QList<DeviceSetup> World::attachedDeviceSetups()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QList<DeviceSetup> setups;
-    for (const auto &entry : devices_)
+    for (const auto &entry : m_devices)
         setups << entry.second.setup();
     return setups;
 }
@@ -150,36 +150,36 @@ DeviceSetup World::device(int deviceId)
 
 void World::changeDevice(int deviceId, const std::function<void(SimDevice &)> &change)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = devices_.find(deviceId);
-    if (it != devices_.end())
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(deviceId);
+    if (it != m_devices.end())
         change(it->second);
 }
 
 QList<JournalEntry> World::journal()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return journal_.entries();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_journal.entries();
 }
 
 void World::clearJournal()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    journal_.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_journal.clear();
 }
 
 int World::openHandleCount()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return int(handles_.size());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_handles.size());
 }
 
 bool World::recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     recordLocked(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE"), -1, {vendorId, productId},
                  imagePath);
-    for (auto &entry : devices_) {
+    for (auto &entry : m_devices) {
         if (!entry.second.inBootLoader())
             continue;
         if (!entry.second.recoverable() || !readFirmwareLocked(entry.first, imagePath))
@@ -207,33 +207,33 @@ void World::deliver(HandleKey key, const Pick &pick)
     std::function<void()> call;
     HandleKey outer = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto handle = handles_.find(key);
-        if (handle == handles_.end())
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto handle = m_handles.find(key);
+        if (handle == m_handles.end())
             return;
-        auto device = devices_.find(handle->second.deviceId);
-        if (device == devices_.end())
+        auto device = m_devices.find(handle->second.deviceId);
+        if (device == m_devices.end())
             return;
         call = pick(handle->second, device->second, pointerOf(key));
         if (!call)
             return;
-        outer = inFlight_;
-        inFlight_ = key;
+        outer = m_inFlight;
+        m_inFlight = key;
     }
     call();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        inFlight_ = outer; // a callback may itself fire an event
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inFlight = outer; // a callback may itself fire an event
     }
-    deliveryDone_.notify_all();
+    m_deliveryDone.notify_all();
 }
 
 void World::deliverToDevice(int deviceId, const Pick &pick)
 {
     std::vector<HandleKey> keys;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto &entry : handles_)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &entry : m_handles)
             if (entry.second.deviceId == deviceId)
                 keys.push_back(entry.first);
     }
@@ -259,7 +259,7 @@ std::function<void()> formatChangedCall(PF_FORMAT_CHANGED_CALLBACK callback, voi
 
 void World::fireFormatChanged(int deviceId, const InputFormat &format)
 {
-    thread_.runAndWait([&] {
+    m_thread.runAndWait([&] {
         changeDevice(deviceId, [&](SimDevice &device) { device.setInput(format); });
         deliverToDevice(deviceId, [this](const OpenHandle &open, SimDevice &device, void *handle) {
             auto call = formatChangedCall(open.callbacks.formatChanged,
@@ -284,7 +284,7 @@ void World::fireSignalRemoved(int deviceId)
 void World::fireInputEvent(int deviceId, InputEventCallback Callbacks::*callbackMember,
                            void *Callbacks::*dataMember)
 {
-    thread_.runAndWait([&] {
+    m_thread.runAndWait([&] {
         deliverToDevice(
             deviceId,
             [&](const OpenHandle &open, SimDevice &device, void *handle) -> std::function<void()> {
@@ -301,7 +301,7 @@ void World::fireInputEvent(int deviceId, InputEventCallback Callbacks::*callback
 
 void World::deliverVideoBuffer(int deviceId, const QByteArray &frame, double sampleTime)
 {
-    thread_.runAndWait([&] {
+    m_thread.runAndWait([&] {
         deliverToDevice(
             deviceId,
             [&](const OpenHandle &open, SimDevice &, void *handle) -> std::function<void()> {
@@ -320,7 +320,7 @@ void World::deliverVideoBuffer(int deviceId, const QByteArray &frame, double sam
 
 void World::deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTime)
 {
-    thread_.runAndWait([&] {
+    m_thread.runAndWait([&] {
         deliverToDevice(
             deviceId,
             [&](const OpenHandle &open, SimDevice &, void *handle) -> std::function<void()> {
@@ -342,11 +342,11 @@ void World::lockAfterOpen(HandleKey key, int generation)
     deliver(key,
             [this, generation](const OpenHandle &open, SimDevice &device,
                                void *handle) -> std::function<void()> {
-                if (generation != generation_)
+                if (generation != m_generation)
                     return {};
                 if (!open.callbacks.formatChanged) {
                     // Nobody listens yet: the registration delivers it.
-                    handles_[reinterpret_cast<HandleKey>(handle)].lockDue = true;
+                    m_handles[reinterpret_cast<HandleKey>(handle)].lockDue = true;
                     return {};
                 }
                 startStreamLocked(reinterpret_cast<HandleKey>(handle), device);
@@ -357,14 +357,14 @@ void World::lockAfterOpen(HandleKey key, int generation)
 
 void World::stepFirmwareUpdate(int deviceId, int updateSerial, int generation)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = devices_.find(deviceId);
-    if (generation != generation_ || it == devices_.end() ||
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(deviceId);
+    if (generation != m_generation || it == m_devices.end() ||
         it->second.firmwareUpdateSerial() != updateSerial)
         return;
     if (it->second.advanceFirmwareUpdate())
-        thread_.post([=] { stepFirmwareUpdate(deviceId, updateSerial, generation); },
-                     it->second.firmwareStepInterval());
+        m_thread.post([=] { stepFirmwareUpdate(deviceId, updateSerial, generation); },
+                      it->second.firmwareStepInterval());
 }
 
 // --- library calls ------------------------------------------------------------
@@ -372,34 +372,34 @@ void World::stepFirmwareUpdate(int deviceId, int updateSerial, int generation)
 void World::recordLocked(const QString &function, int deviceId, QList<qlonglong> values,
                          QByteArray bytes)
 {
-    journal_.append({function, deviceId, std::move(values), std::move(bytes)});
+    m_journal.append({function, deviceId, std::move(values), std::move(bytes)});
 }
 
 void World::record(const JournalEntry &entry)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    journal_.append(entry);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_journal.append(entry);
 }
 
 SimDevice *World::deviceOfLocked(void *handle, int *deviceId)
 {
     *deviceId = -1;
-    auto open = handles_.find(reinterpret_cast<HandleKey>(handle));
-    if (open == handles_.end())
+    auto open = m_handles.find(reinterpret_cast<HandleKey>(handle));
+    if (open == m_handles.end())
         return nullptr;
     *deviceId = open->second.deviceId;
-    auto device = devices_.find(*deviceId);
-    return device == devices_.end() ? nullptr : &device->second;
+    auto device = m_devices.find(*deviceId);
+    return device == m_devices.end() ? nullptr : &device->second;
 }
 
 QRESULT World::create(const char *modelName, uint32_t deviceNumber, void **device, QBOOL thumbDraw,
                       QBOOL maintainAspectRatio)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QByteArray model = modelName ? QByteArray(modelName) : QByteArray();
     int opened = -1;
     uint32_t index = 0;
-    for (const auto &entry : devices_) {
+    for (const auto &entry : m_devices) {
         if (entry.second.inBootLoader() || !entry.second.opensAs(model))
             continue;
         if (index++ == deviceNumber) {
@@ -412,31 +412,31 @@ QRESULT World::create(const char *modelName, uint32_t deviceNumber, void **devic
                  {qlonglong(deviceNumber), thumbDraw, maintainAspectRatio}, model);
     if (opened < 0 || !device)
         return QCAP_RS_ERROR_INVALID_DEVICE;
-    const HandleKey key = nextHandle_;
-    nextHandle_ += 0x10;
-    handles_[key].deviceId = opened;
+    const HandleKey key = m_nextHandle;
+    m_nextHandle += 0x10;
+    m_handles[key].deviceId = opened;
     *device = pointerOf(key);
-    if (devices_.at(opened).locksOnOpen()) {
-        const int generation = generation_;
-        thread_.post([=] { lockAfterOpen(key, generation); }, LockDelay);
+    if (m_devices.at(opened).locksOnOpen()) {
+        const int generation = m_generation;
+        m_thread.post([=] { lockAfterOpen(key, generation); }, LockDelay);
     }
     return QCAP_RS_SUCCESSFUL;
 }
 
 QRESULT World::destroy(void *handle)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(m_mutex);
     const HandleKey key = reinterpret_cast<HandleKey>(handle);
-    auto open = handles_.find(key);
+    auto open = m_handles.find(key);
     recordLocked(QStringLiteral("QCAP_DESTROY"),
-                 open == handles_.end() ? -1 : open->second.deviceId, {});
-    if (open == handles_.end())
+                 open == m_handles.end() ? -1 : open->second.deviceId, {});
+    if (open == m_handles.end())
         return QCAP_RS_ERROR_INVALID_DEVICE;
-    handles_.erase(open);
+    m_handles.erase(open);
     // A callback of this handle that already started must finish before we
     // return; a destroy from inside that very callback cannot wait for itself.
-    if (!thread_.isCurrentThread())
-        deliveryDone_.wait(lock, [&] { return inFlight_ != key; });
+    if (!m_thread.isCurrentThread())
+        m_deliveryDone.wait(lock, [&] { return m_inFlight != key; });
     return QCAP_RS_SUCCESSFUL;
 }
 
@@ -444,12 +444,12 @@ template <typename Callback>
 QRESULT World::registerCallback(const char *function, void *handle, Callback callback, void *user,
                                 Callback Callbacks::*slot, void *Callbacks::*data)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const HandleKey key = reinterpret_cast<HandleKey>(handle);
-    auto open = handles_.find(key);
-    recordLocked(QString::fromLatin1(function), open == handles_.end() ? -1 : open->second.deviceId,
-                 {});
-    if (open == handles_.end())
+    auto open = m_handles.find(key);
+    recordLocked(QString::fromLatin1(function),
+                 open == m_handles.end() ? -1 : open->second.deviceId, {});
+    if (open == m_handles.end())
         return QCAP_RS_ERROR_INVALID_DEVICE;
     open->second.callbacks.*slot = callback;
     open->second.callbacks.*data = user;
@@ -461,13 +461,13 @@ QRESULT World::registerFormatChanged(void *handle, PF_FORMAT_CHANGED_CALLBACK ca
     const QRESULT result =
         registerCallback("QCAP_REGISTER_FORMAT_CHANGED_CALLBACK", handle, callback, user,
                          &Callbacks::formatChanged, &Callbacks::formatChangedData);
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto open = handles_.find(reinterpret_cast<HandleKey>(handle));
-    if (open != handles_.end() && open->second.lockDue && callback) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto open = m_handles.find(reinterpret_cast<HandleKey>(handle));
+    if (open != m_handles.end() && open->second.lockDue && callback) {
         open->second.lockDue = false;
         const HandleKey key = open->first;
-        const int generation = generation_;
-        thread_.post([=] { lockAfterOpen(key, generation); });
+        const int generation = m_generation;
+        m_thread.post([=] { lockAfterOpen(key, generation); });
     }
     return result;
 }
@@ -499,7 +499,7 @@ QRESULT World::registerAudioPreview(void *handle, PF_AUDIO_PREVIEW_CALLBACK call
 QRESULT World::queryDeviceCap(void *handle, uint32_t *capability, char *devicePath,
                               uint32_t *vendorId, uint32_t *productId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_QUERY_DEVICE_CAP"), deviceId, {});
@@ -523,7 +523,7 @@ QRESULT World::queryDeviceCap(void *handle, uint32_t *capability, char *devicePa
 
 QRESULT World::getProperty(void *handle, uint32_t property, uint32_t *value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY"), deviceId, {property});
@@ -537,7 +537,7 @@ QRESULT World::getProperty(void *handle, uint32_t property, uint32_t *value)
 
 QRESULT World::setProperty(void *handle, uint32_t property, uint32_t value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY"), deviceId, {property, value});
@@ -550,16 +550,16 @@ QRESULT World::setProperty(void *handle, uint32_t property, uint32_t value)
             return QCAP_RS_SUCCESSFUL;
         }
         const int serial = device->firmwareUpdateSerial();
-        const int generation = generation_;
-        thread_.post([=] { stepFirmwareUpdate(deviceId, serial, generation); },
-                     device->firmwareStepInterval());
+        const int generation = m_generation;
+        m_thread.post([=] { stepFirmwareUpdate(deviceId, serial, generation); },
+                      device->firmwareStepInterval());
     }
     return QCAP_RS_SUCCESSFUL;
 }
 
 QRESULT World::getPropertyEx(void *handle, uint32_t property, uint8_t *data, uint32_t size)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX"), deviceId, {property, size});
@@ -579,7 +579,7 @@ QRESULT World::getPropertyEx(void *handle, uint32_t property, uint8_t *data, uin
 
 QRESULT World::setPropertyEx(void *handle, uint32_t property, const uint8_t *data, uint32_t size)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     SimDevice *device = deviceOfLocked(handle, &deviceId);
     const QByteArray bytes = bytesOf(data, size);
@@ -595,7 +595,7 @@ QRESULT World::setPropertyEx(void *handle, uint32_t property, const uint8_t *dat
 
 QRESULT World::getAudioInput(void *handle, uint32_t *input)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_GET_AUDIO_INPUT"), deviceId, {});
@@ -609,7 +609,7 @@ QRESULT World::getAudioInput(void *handle, uint32_t *input)
 
 QRESULT World::setAudioInput(void *handle, uint32_t input)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_SET_AUDIO_INPUT"), deviceId, {input});
@@ -622,7 +622,7 @@ QRESULT World::setAudioInput(void *handle, uint32_t input)
 QRESULT World::currentInputFormat(void *handle, uint32_t *colourSpace, uint32_t *width,
                                   uint32_t *height, QBOOL *interlaced, double *frameRate)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int deviceId = -1;
     const SimDevice *device = deviceOfLocked(handle, &deviceId);
     recordLocked(QStringLiteral("QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT"), deviceId, {});
