@@ -1,6 +1,11 @@
 // The simulated device world: attached devices, open handles, the journal and
 // the world thread on which callbacks run. One instance per process, shared by
 // the library calls, the control functions and the recovery stand-in.
+//
+// Its parts live in files of their own: SimWorld.cpp (devices, reset, journal),
+// SimWorldHandles.cpp (opening, closing, callback registration),
+// SimWorldDeviceCalls.cpp (the calls on an open device), SimWorldEvents.cpp
+// (callback delivery), SimWorldStreaming.cpp and SimWorldFirmware.cpp.
 #pragma once
 
 #include "Journal.h"
