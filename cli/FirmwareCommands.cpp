@@ -26,21 +26,6 @@ QString checksumText(quint32 checksum)
     return QStringLiteral("0x%1").arg(checksum, 8, 16, QLatin1Char('0'));
 }
 
-QString kindText(FirmwareKind kind)
-{
-    switch (kind) {
-    case FirmwareKind::Image:
-        return QStringLiteral("img");
-    case FirmwareKind::IntelHex:
-        return QStringLiteral("hex");
-    case FirmwareKind::Bitstream:
-        return QStringLiteral("bit");
-    case FirmwareKind::NotFirmware:
-        break;
-    }
-    return QString();
-}
-
 const QString uncheckedSentence =
     QStringLiteral("The content of a \"bit\" file (an FPGA bitstream) cannot be checked.");
 
@@ -51,7 +36,7 @@ QJsonObject checkObject(const QString &path, const FirmwareImageCheck &check)
         object.insert(QStringLiteral("problem"), check.problem);
         return object;
     }
-    object.insert(QStringLiteral("kind"), kindText(check.kind));
+    object.insert(QStringLiteral("kind"), firmwareSuffix(check.kind));
     object.insert(QStringLiteral("contentChecked"), check.contentChecked);
     object.insert(QStringLiteral("image"), check.kind == FirmwareKind::Image);
     if (check.kind != FirmwareKind::Image)

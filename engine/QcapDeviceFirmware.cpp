@@ -27,18 +27,6 @@ constexpr int progressIntervalMs = 50;
 constexpr int32_t progressDone = 100;
 constexpr int32_t progressFailed = -1;
 
-QString suffixOf(FirmwareKind kind)
-{
-    switch (kind) {
-    case FirmwareKind::Image:
-        return QStringLiteral("img");
-    case FirmwareKind::IntelHex:
-        return QStringLiteral("hex");
-    default:
-        return QStringLiteral("bit");
-    }
-}
-
 } // namespace
 
 void QcapDevice::startFirmwareUpdate(const QString &path)
@@ -78,7 +66,8 @@ void QcapDevice::startFirmwareUpdate(const FirmwareFile &file)
     QByteArray content = file.content;
     if (file.check.kind == FirmwareKind::Image)
         stampSerial(content, serial);
-    std::unique_ptr<FirmwareCopy> copy = FirmwareCopy::write(content, suffixOf(file.check.kind));
+    std::unique_ptr<FirmwareCopy> copy =
+        FirmwareCopy::write(content, firmwareSuffix(file.check.kind));
     if (!copy) {
         refuseFirmwareUpdate(QStringLiteral("the private copy of the image cannot be written"));
         return;

@@ -232,6 +232,21 @@ FirmwareImageCheck checkFirmwareImage(const QByteArray &image)
     return layoutOf(image).check;
 }
 
+QString firmwareSuffix(FirmwareKind kind)
+{
+    switch (kind) {
+    case FirmwareKind::Image:
+        return QStringLiteral("img");
+    case FirmwareKind::IntelHex:
+        return QStringLiteral("hex");
+    case FirmwareKind::Bitstream:
+        return QStringLiteral("bit");
+    case FirmwareKind::NotFirmware:
+        break;
+    }
+    return QString();
+}
+
 FirmwareKind firmwareKindOf(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();

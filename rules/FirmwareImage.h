@@ -16,6 +16,8 @@
 enum class FirmwareKind { NotFirmware, Image, IntelHex, Bitstream };
 
 FirmwareKind firmwareKindOf(const QString &path);
+// The suffix of a kind in lower case ("img", "hex", "bit"); empty for NotFirmware.
+QString firmwareSuffix(FirmwareKind kind);
 
 // What the checks found out about a firmware file.
 struct FirmwareImageCheck
