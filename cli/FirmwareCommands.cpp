@@ -9,6 +9,7 @@
 #include "Output.h"
 #include "ProgrammingGuard.h"
 #include "ProgressFollower.h"
+#include "QcapEngine.h"
 #include "Session.h"
 #include "Terminal.h"
 
@@ -16,10 +17,6 @@
 #include <QJsonObject>
 
 namespace {
-
-// Longer than the longest recovery: the device console tool's 30 s, a 2 s pause
-// and 21 listings.
-constexpr int recoveryTimeoutMs = 120000;
 
 QString checksumText(quint32 checksum)
 {
@@ -187,21 +184,18 @@ ExitCode recoverFirmware(const CommandLine &command)
             command, QStringLiteral("Recover the device in its boot loader with %1?").arg(path)))
         return declined;
 
-    ProgressFollower follower(session.actions(), displayFor(command),
-                              [](int id, int) { return id == 0; });
-    bool reopened = false;
-    QObject::connect(&session.actions(), &EngineActions::createDeviceResult,
-                     [&reopened] { reopened = true; });
-    const ProgrammingGuard guard;
-    emit session.actions().recoverFirmware(path);
-    // The engine carries out the whole recovery in one go. When it has finished
-    // without opening a device or reporting a failure, its tools were missing.
-    session.roster().waitForEngine(recoveryTimeoutMs);
-    if (!reopened && !follower.hasReading()) {
-        output::error(QStringLiteral("The recovery did not start: devcon.exe or the boot loader's "
-                                     "driver package is missing from the current folder."));
+    const QString missing = QcapEngine::missingRecoveryTool();
+    if (!missing.isEmpty()) {
+        output::error(
+            QStringLiteral("The recovery cannot start: %1 is missing from the current folder.")
+                .arg(missing));
         return DeviceFailed;
     }
+
+    ProgressFollower follower(session.actions(), displayFor(command),
+                              [](int id, int) { return id == 0; });
+    const ProgrammingGuard guard;
+    emit session.actions().recoverFirmware(path);
     const ExitCode result = follower.follow();
     if (result == Done && !command.json)
         output::line(QStringLiteral("The device is recovered and updated."));

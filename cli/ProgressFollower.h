@@ -28,8 +28,6 @@ public:
     // (the reason printed).
     ExitCode follow();
 
-    bool hasReading() const { return m_seen; }
-
     // A minute, unless VEXONCTL_STALL_WARNING_MS gives another time.
     static int stallWarningMs();
 

@@ -40,6 +40,9 @@ public:
     QcapEngine(EngineActions &actions, AudioPlayback audioPlayback);
     ~QcapEngine() override;
 
+    // The recovery tool or driver package missing from the current folder, the
+    // first one found; empty when both are there.
+    static QString missingRecoveryTool();
     // Call before the first recovery; the program keeps the defaults.
     void setRecoveryPauses(const RecoveryPauses &pauses) { m_recoveryPauses = pauses; }
 

@@ -101,12 +101,13 @@ void QcapEngine::recoverFirmware(QString path)
     if (id >= registryCapacity)
         return;
     placeDevice(int(id), nullptr);
-    if (!QFile::exists(consoleToolFile)) {
-        logRecoveryError(QStringLiteral("not found devcon.exe"));
-        return;
-    }
-    if (!QFile::exists(driverPackage)) {
-        logRecoveryError(QStringLiteral("not found inf file."));
+    // A missing tool is reported as a failed recovery too: the window keeps a
+    // device search and its closing guarded until the recovery has ended.
+    const QString missing = missingRecoveryTool();
+    if (!missing.isEmpty()) {
+        logRecoveryError(missing == consoleToolFile ? QStringLiteral("not found devcon.exe")
+                                                    : QStringLiteral("not found inf file."));
+        reportRecoveryFailure();
         return;
     }
     // The boot loader runs whatever it is given: only a sound FX3 boot image is
@@ -162,6 +163,15 @@ void QcapEngine::recoverFirmware(QString path)
         return;
     }
     updateRecoveredDevice(id, returned.first(), image);
+}
+
+QString QcapEngine::missingRecoveryTool()
+{
+    if (!QFile::exists(consoleToolFile))
+        return consoleToolFile;
+    if (!QFile::exists(driverPackage))
+        return driverPackage;
+    return QString();
 }
 
 void QcapEngine::installBootLoaderDriver()

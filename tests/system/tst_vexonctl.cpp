@@ -810,8 +810,8 @@ void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
     // Told at once, not after the minute a silent update is given (the sandbox
     // also turns the engine's debug lines on).
     QCOMPARE(result.standardError.split('\n', Qt::SkipEmptyParts).last() + '\n',
-             QStringLiteral("The recovery did not start: devcon.exe or the boot loader's driver "
-                            "package is missing from the current folder.\n"));
+             QStringLiteral("The recovery cannot start: ./devcon.exe is missing from the current "
+                            "folder.\n"));
     QVERIFY(!touchesFirmware(sandbox.writes()));
 }
 

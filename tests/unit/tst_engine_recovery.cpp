@@ -202,12 +202,13 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing_data()
     QTest::addColumn<bool>("tool");
     QTest::addColumn<bool>("driver");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("reported");
 
-    QTest::newRow("empty path checks nothing") << "" << false << false << QStringList{};
+    QTest::newRow("empty path checks nothing") << "" << false << false << QStringList{} << false;
     QTest::newRow("no console tool")
-        << "fw.img" << false << true << QStringList{"not found devcon.exe"};
+        << "fw.img" << false << true << QStringList{"not found devcon.exe"} << true;
     QTest::newRow("no driver package")
-        << "fw.img" << true << false << QStringList{"not found inf file."};
+        << "fw.img" << true << false << QStringList{"not found inf file."} << true;
 }
 
 void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
@@ -216,6 +217,7 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
     QFETCH(bool, tool);
     QFETCH(bool, driver);
     QFETCH(QStringList, errors);
+    QFETCH(bool, reported);
 
     qcapsim::DeviceSetup stuck =
         deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
@@ -228,7 +230,10 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
     m_fixture->settle();
 
     QCOMPARE(recoveryErrors(log), errors);
-    QCOMPARE(m_fixture->recorder().actions().size(), 1); // the request itself
+    // A recovery that cannot start ends as a failed one, so the window's guards end.
+    const QList<QVariantList> expected =
+        reported ? QList<QVariantList>{{0, -1}} : QList<QVariantList>{};
+    QCOMPARE(progressReports(), expected);
     QVERIFY(consoleToolArguments().isEmpty());
     QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
 }
