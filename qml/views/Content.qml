@@ -17,6 +17,11 @@ Item {
     width: 530
     height: 340
 
+    // A short line in the page area about what just happened; it fades by itself.
+    function showStatus(message) {
+        statusLine.show(message)
+    }
+
     Text {
         id: headerText
         objectName: "headerText"
@@ -324,6 +329,6 @@ Item {
     }
 
     WriteFeedback {
-        onReport: statusLine.show(message)
+        onReport: content.showStatus(message)
     }
 }

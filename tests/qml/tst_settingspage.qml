@@ -192,6 +192,30 @@ PagesFixture {
             }]);
         }
 
+        // A file that is no sound EDID block stays on the computer, and the line says why.
+        function test_refusedEdidFileSaysWhy_data() {
+            return [
+                { tag: "wrong size", file: "short_edid.bin",
+                  text: "EDID file not sent. It holds 100 bytes; an EDID file holds exactly 256." },
+                { tag: "bad checksum", file: "bad_checksum_edid.bin",
+                  text: "EDID file not sent. The checksum of the first EDID block is wrong." }
+            ];
+        }
+
+        function test_refusedEdidFileSaysWhy(data) {
+            const statusLine = findChild(fixture.content, "statusLine");
+            statusLine.text = "";
+            pick(edidBox, 0);
+            openEdidDialog();
+            edidDialog.clearSelection();
+            verify(edidDialog.addSelection(Qt.resolvedUrl("data/" + data.file)));
+            edidDialog.accept();
+            compare(fixture.spy.ofType("setPreferredEdid"), []);
+            compare(statusLine.text, data.text);
+            tryCompare(statusLine, "opacity", 1);
+            verify(!statusLine.truncated, "the whole reason is shown");
+        }
+
         function test_selectingAnotherDeviceSendsNothing() {
             clickRow(1);
             compare(edidBox.currentIndex, 5);
