@@ -113,6 +113,28 @@ Item {
             }
             highlightMoveDuration: 0
 
+            // Devices the search found but could not open are named below the rows.
+            footer: Column {
+                Repeater {
+                    model: MainStore.unopenedDeviceNames
+
+                    Text {
+                        objectName: "unopenedDeviceText"
+                        x: 4
+                        width: deviceListView.width - x - deviceListScrollBar.width
+                        height: 24
+                        text: modelData + " did not open."
+                        color: "red"
+                        elide: Text.ElideMiddle
+                        font.family: content.fontFamily
+                        font.pixelSize: 14
+                        verticalAlignment: Text.AlignVCenter
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+
             delegate: Item {
                 id: deviceRow
 
@@ -209,6 +231,7 @@ Item {
             font.family: content.fontFamily
             font.pixelSize: 14
             visible: deviceListView.count === 0 && !busyIndicator.running
+                     && MainStore.unopenedDeviceNames.length === 0
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
