@@ -1,7 +1,10 @@
 #include "DeviceRules.h"
 
+#include "Edid.h"
+#include "EdidSummary.h"
 #include "FirmwareFileName.h"
 #include "IdentityText.h"
+#include "RegularFile.h"
 #include "SettingChoices.h"
 
 #include <QQmlEngine>
@@ -16,6 +19,16 @@ bool DeviceRules::isSupportedOutputSize(double width, double height) const
     return ::isSupportedOutputSize(width, height);
 }
 
+bool DeviceRules::isSupportedOutputWidth(double width) const
+{
+    return ::isSupportedOutputWidth(width);
+}
+
+bool DeviceRules::isSupportedOutputHeight(double height) const
+{
+    return ::isSupportedOutputHeight(height);
+}
+
 bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion) const
 {
     return ::firmwareSupportsFixedResolution(firmwareVersion);
@@ -24,6 +37,24 @@ bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion
 bool DeviceRules::isVendorFirmwarePath(const QString &path) const
 {
     return ::isVendorFirmwarePath(path);
+}
+
+QString DeviceRules::edidFileProblem(const QString &path) const
+{
+    const RegularFileRead file = readRegularFile(path, edidBlockSize);
+    switch (file.result) {
+    case RegularFileRead::Read:
+        return summariseEdid(file.content).problem;
+    case RegularFileRead::TooLarge:
+        return QStringLiteral("It holds more than %1 bytes; an EDID file holds exactly %1.")
+            .arg(edidBlockSize);
+    case RegularFileRead::NotRegular:
+        return QStringLiteral("It is not a regular file.");
+    case RegularFileRead::CannotOpen:
+    case RegularFileRead::ReadError:
+        break;
+    }
+    return QStringLiteral("The file cannot be read.");
 }
 
 QString DeviceRules::deviceListName(const QString &deviceName, const QString &firmwareVersion,

@@ -18,8 +18,13 @@ public:
     QRegularExpression deviceNamePattern() const;
     // Numbers as the page reads them from its fields; NaN is never supported.
     Q_INVOKABLE bool isSupportedOutputSize(double width, double height) const;
+    Q_INVOKABLE bool isSupportedOutputWidth(double width) const;
+    Q_INVOKABLE bool isSupportedOutputHeight(double height) const;
     Q_INVOKABLE bool firmwareSupportsFixedResolution(const QString &firmwareVersion) const;
     Q_INVOKABLE bool isVendorFirmwarePath(const QString &path) const;
+    // Why the EDID file at path cannot be sent to a device, one sentence; empty
+    // when it can. Reads at most one block from a regular file.
+    Q_INVOKABLE QString edidFileProblem(const QString &path) const;
     // "Vexon HD+ (22.07.12) [VXH220]", a device's line in the device list.
     Q_INVOKABLE QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
                                        const QString &serialNumber) const;

@@ -34,6 +34,9 @@ signals:
                                      QVariant deviceNum);
     ENGINE_RESULT void createDeviceResult(QVariant id, QString hwID, QString deviceName,
                                           QString fwVer, QString serialNumber);
+    // The device asked for under id did not open; deviceName is its camera's
+    // description, empty when none is listed for it.
+    ENGINE_RESULT void createDeviceFailed(QVariant id, QString hwID, QString deviceName);
     ENGINE_RESULT void deviceSignalStatus(QVariant id, QString status);
     ENGINE_REQUEST void updateFirmware(QVariant id, QString path);
     ENGINE_REQUEST void recoverFirmware(QString path);

@@ -70,6 +70,7 @@ void QcapEngine::connectActions(EngineActions &actions)
     result(&QcapEngine::enumUsbDevicesReply, &EngineActions::enumUsbDevicesReply);
     request(&EngineActions::createDevice, &QcapEngine::createDevice);
     result(&QcapEngine::createDeviceResult, &EngineActions::createDeviceResult);
+    result(&QcapEngine::createDeviceFailed, &EngineActions::createDeviceFailed);
     result(&QcapEngine::deviceSignalStatus, &EngineActions::deviceSignalStatus);
     request(&EngineActions::updateFirmware, &QcapEngine::updateFirmware);
     request(&EngineActions::recoverFirmware, &QcapEngine::recoverFirmware);
@@ -149,8 +150,11 @@ void QcapEngine::createDevice(QVariant id, QString hwID, QString deviceID, QVari
     placeDevice(int(position), nullptr);
 
     std::unique_ptr<QcapDevice> device = openDevice(position, hwID, deviceID, deviceNum.toUInt());
+    // Said at once: nothing later tells a device that failed from one still opening.
     if (device)
         registerDevice(id, std::move(device));
+    else
+        emit createDeviceFailed(id, hwID, cameraDescription(devicePathFragment(hwID)));
 }
 
 std::unique_ptr<QcapDevice> QcapEngine::openDevice(uint32_t id, const QString &hardwareId,

@@ -50,6 +50,7 @@ signals:
     void enumUsbDevicesReply(QString hwID, QVariant deviceNum);
     void createDeviceResult(QVariant id, QString hwID, QString deviceName, QString fwVer,
                             QString serialNumber);
+    void createDeviceFailed(QVariant id, QString hwID, QString deviceName);
     void deviceSignalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);
     void preferredEdid(QVariant id, QVariant index);

@@ -79,8 +79,17 @@ QList<int> outputFrameRates()
 
 bool isSupportedOutputSize(double width, double height)
 {
-    return width >= minOutputWidth && width <= maxOutputWidth && height >= minOutputHeight &&
-           height <= maxOutputHeight && std::fmod(width, 2) == 0 && std::fmod(height, 2) == 0;
+    return isSupportedOutputWidth(width) && isSupportedOutputHeight(height);
+}
+
+bool isSupportedOutputWidth(double width)
+{
+    return width >= minOutputWidth && width <= maxOutputWidth && std::fmod(width, 2) == 0;
+}
+
+bool isSupportedOutputHeight(double height)
+{
+    return height >= minOutputHeight && height <= maxOutputHeight && std::fmod(height, 2) == 0;
 }
 
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion)

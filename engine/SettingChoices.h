@@ -24,6 +24,8 @@ QList<int> outputFrameRates();
 // Even widths from 256 to 1920 and even heights from 256 to 1200; taken as
 // numbers the page may read from its fields, so NaN is never supported.
 bool isSupportedOutputSize(double width, double height);
+bool isSupportedOutputWidth(double width);
+bool isSupportedOutputHeight(double height);
 // A fixed output resolution needs firmware 22.07.12 or later.
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion);
 

@@ -17,6 +17,7 @@ KeyTable {
     property string enumUsbDevicesReply
     property string createDevice
     property string createDeviceResult
+    property string createDeviceFailed
     property string deviceSignalStatus
     property string setPreferredEdid
     property string preferredEdid

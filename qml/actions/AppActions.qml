@@ -18,6 +18,7 @@ ActionCreator {
     signal enumUsbDevicesReply(string hwID, var deviceNum)
     signal createDevice(var id, string hwID, string deviceID, var deviceNum)
     signal createDeviceResult(var id, string hwID, string deviceName, string fwVer, string serialNumber)
+    signal createDeviceFailed(var id, string hwID, string deviceName)
     signal deviceSignalStatus(var id, string status)
     signal setPreferredEdid(var id, var index, string filePath)
     signal preferredEdid(var id, var index)

@@ -42,6 +42,8 @@ Store {
     // Cutting an update short can leave the device unusable: while this is true no
     // search runs (it would destroy the device's handle) and closing asks first.
     readonly property bool firmwareUpdateRunning: runningFirmwareJob !== ""
+    // The names of the devices the last search asked to open that did not open.
+    property var unopenedDeviceNames: []
 
     // Rows are found by their device id, not by position: a device that fails to
     // open leaves no row, so later rows sit below their ids.
@@ -198,6 +200,7 @@ Store {
             store.selectDeviceId = -1;
             store.updateProgressValue = 0;
             store.isDeviceNameChanged = false;
+            store.unopenedDeviceNames = [];
             deviceRows.clear();
         }
     }
@@ -246,6 +249,16 @@ Store {
             } else if (store.selectDeviceId === -1) {
                 store.selectDeviceId = message.id;
             }
+        }
+    }
+
+    Filter {
+        type: ActionTypes.createDeviceFailed
+        onDispatched: {
+            if (!store.isHandedOut(message.id) || store.rowOfDevice(message.id) !== -1)
+                return;
+            const name = message.deviceName !== "" ? message.deviceName : "The device " + message.hwID;
+            store.unopenedDeviceNames = store.unopenedDeviceNames.concat([name]);
         }
     }
 

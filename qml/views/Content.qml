@@ -17,6 +17,11 @@ Item {
     width: 530
     height: 340
 
+    // A short line in the page area about what just happened; it fades by itself.
+    function showStatus(message) {
+        statusLine.show(message)
+    }
+
     Text {
         id: headerText
         objectName: "headerText"
@@ -107,6 +112,28 @@ Item {
                 color: "lightsteelblue"
             }
             highlightMoveDuration: 0
+
+            // Devices the search found but could not open are named below the rows.
+            footer: Column {
+                Repeater {
+                    model: MainStore.unopenedDeviceNames
+
+                    Text {
+                        objectName: "unopenedDeviceText"
+                        x: 4
+                        width: deviceListView.width - x - deviceListScrollBar.width
+                        height: 24
+                        text: modelData + " did not open."
+                        color: "red"
+                        elide: Text.ElideMiddle
+                        font.family: content.fontFamily
+                        font.pixelSize: 14
+                        verticalAlignment: Text.AlignVCenter
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
 
             delegate: Item {
                 id: deviceRow
@@ -204,6 +231,7 @@ Item {
             font.family: content.fontFamily
             font.pixelSize: 14
             visible: deviceListView.count === 0 && !busyIndicator.running
+                     && MainStore.unopenedDeviceNames.length === 0
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -324,6 +352,6 @@ Item {
     }
 
     WriteFeedback {
-        onReport: statusLine.show(message)
+        onReport: content.showStatus(message)
     }
 }

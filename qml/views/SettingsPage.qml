@@ -89,6 +89,10 @@ Rectangle {
     OnDemandDialog {
         id: edidFileDialog
         source: "EdidFileDialog.qml"
+        onLoaded: item.refused.connect(function (reason) {
+            if (page.content)
+                page.content.showStatus("EDID file not sent. " + reason)
+        })
     }
 
     CustomComboBox {

@@ -15,7 +15,11 @@ Text {
     visible: opacity > 0
     color: "#2d6d9f"
     font.pixelSize: 12
-    elide: Text.ElideMiddle
+    // A refusal's reason takes a second line rather than losing its middle.
+    wrapMode: Text.Wrap
+    maximumLineCount: 2
+    lineHeight: 0.9
+    elide: Text.ElideRight
     verticalAlignment: Text.AlignVCenter
     horizontalAlignment: Text.AlignRight
     Accessible.role: Accessible.AlertMessage

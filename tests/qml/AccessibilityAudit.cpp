@@ -25,6 +25,13 @@ bool isOperable(QAccessible::Role role)
     }
 }
 
+// Elements that report a state, which means nothing without a name.
+bool isReadable(QAccessible::Role role)
+{
+    return role == QAccessible::AlertMessage || role == QAccessible::Indicator ||
+           role == QAccessible::ProgressBar;
+}
+
 // Items the keyboard can reach, and mouse areas that take a button; a mouse area
 // only for the cursor shape takes none.
 bool takesInput(const QQuickItem *item)
@@ -64,13 +71,24 @@ QStringList AccessibilityAudit::problems(QQuickWindow *window) const
     return found;
 }
 
+QVariantMap AccessibilityAudit::heard(QQuickItem *item) const
+{
+    QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    if (!node || !node->isValid() || node->state().invisible)
+        return {};
+    return {{QStringLiteral("role"), int(node->role())},
+            {QStringLiteral("name"), node->text(QAccessible::Name)},
+            {QStringLiteral("description"), node->text(QAccessible::Description)}};
+}
+
 void AccessibilityAudit::walkTree(QAccessibleInterface *node, QSet<QObject *> &reached,
                                   QStringList &problems)
 {
     if (!node || !node->isValid() || node->state().invisible)
         return;
     reached.insert(node->object());
-    if (isOperable(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty())
+    if ((isOperable(node->role()) || isReadable(node->role())) &&
+        node->text(QAccessible::Name).trimmed().isEmpty())
         problems << describe(node->object()) + QStringLiteral(": no name");
     for (int index = 0; index < node->childCount(); ++index)
         walkTree(node->child(index), reached, problems);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 
 class QAccessibleInterface;
 class QQuickItem;
@@ -19,6 +20,9 @@ public:
     // that has no role or no name; empty when every such element can be found and
     // named.
     Q_INVOKABLE QStringList problems(QQuickWindow *window) const;
+    // What a screen reader hears of one item: { role, name, description }, the
+    // role as a QAccessible::Role number; empty when the item is not in the tree.
+    Q_INVOKABLE QVariantMap heard(QQuickItem *item) const;
 
 private:
     static void walkTree(QAccessibleInterface *node, QSet<QObject *> &reached,

@@ -71,5 +71,46 @@ PagesFixture {
             verify(noDevice.visible);
             compare(noDevice.text, "No device found. Check the USB cable and search again.");
         }
+
+        function unopenedTexts() {
+            const list = fixture.deviceList();
+            const texts = [];
+            const walk = item => {
+                if (item.objectName === "unopenedDeviceText" && item.visible)
+                    texts.push(item.text);
+                for (let index = 0; index < item.children.length; ++index)
+                    walk(item.children[index]);
+            };
+            walk(list.footerItem);
+            return texts;
+        }
+
+        // A device the search found but could not open is named where the rows are.
+        function test_aDeviceThatDidNotOpenIsNamed_data() {
+            return [
+                { tag: "beside an opened one", opened: true, name: "Vexon SDI+",
+                  texts: ["Vexon SDI+ did not open."] },
+                { tag: "alone", opened: false, name: "Vexon SDI+", texts: ["Vexon SDI+ did not open."] },
+                { tag: "without a camera name", opened: true, name: "",
+                  texts: ["The device 4F195301 did not open."] }
+            ];
+        }
+
+        function test_aDeviceThatDidNotOpenIsNamed(data) {
+            AppActions.enumUsbDevicesQuery();
+            AppActions.enumUsbDevicesReply("4F195300", 0);
+            AppActions.enumUsbDevicesReply("4F195301", 0);
+            if (data.opened)
+                AppActions.createDeviceResult(0, "4F195300", "Vexon HD+", "22.07.12", "SN0");
+            AppActions.createDeviceFailed(1, "4F195301", data.name);
+            // A failure from an earlier search names nothing.
+            AppActions.createDeviceFailed(2, "4F195301", "Vexon SDI+");
+            fixture.findIn(fixture.content, "busyIndicator").running = false;
+            compare(unopenedTexts(), data.texts);
+            verify(!noDevice.visible, "a device was found");
+
+            AppActions.enumUsbDevicesQuery();
+            compare(unopenedTexts(), []);
+        }
     }
 }

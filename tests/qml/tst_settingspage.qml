@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import Vexon.Rules 1.0
 import QuickFlux 1.0
 import "../../qml/actions"
 import "../../qml/stores"
@@ -190,6 +191,45 @@ PagesFixture {
                 "id": 0, "index": 0,
                 "filePath": decodeURIComponent(String(file).substring("file://".length))
             }]);
+        }
+
+        // A file that is no sound EDID block stays on the computer, and the line says why.
+        function test_refusedEdidFileSaysWhy_data() {
+            return [
+                { tag: "wrong size", file: "short_edid.bin",
+                  text: "EDID file not sent. It holds 100 bytes; an EDID file holds exactly 256." },
+                { tag: "bad checksum", file: "bad_checksum_edid.bin",
+                  text: "EDID file not sent. The checksum of the first EDID block is wrong." }
+            ];
+        }
+
+        function test_refusedEdidFileSaysWhy(data) {
+            const statusLine = findChild(fixture.content, "statusLine");
+            statusLine.text = "";
+            pick(edidBox, 0);
+            openEdidDialog();
+            edidDialog.clearSelection();
+            verify(edidDialog.addSelection(Qt.resolvedUrl("data/" + data.file)));
+            edidDialog.accept();
+            compare(fixture.spy.ofType("setPreferredEdid"), []);
+            compare(statusLine.text, data.text);
+            tryCompare(statusLine, "opacity", 1);
+            verify(!statusLine.truncated, "the whole reason is shown");
+        }
+
+        function test_edidFileProblems_data() {
+            return [
+                { tag: "sound", file: "../../data/edid/EDID.TARVELL.bin", problem: "" },
+                { tag: "too long", file: "data/long_edid.bin",
+                  problem: "It holds more than 256 bytes; an EDID file holds exactly 256." },
+                { tag: "a folder", file: "data", problem: "It is not a regular file." },
+                { tag: "missing", file: "data/none.bin", problem: "The file cannot be read." }
+            ];
+        }
+
+        function test_edidFileProblems(data) {
+            const path = decodeURIComponent(String(Qt.resolvedUrl(data.file)).substring("file://".length));
+            compare(DeviceRules.edidFileProblem(path), data.problem);
         }
 
         function test_selectingAnotherDeviceSendsNothing() {

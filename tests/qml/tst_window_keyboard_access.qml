@@ -63,8 +63,6 @@ TestCase {
     }
 
     function test_everyPageIsNamedForScreenReaders(data) {
-        expectFail("Firmware", "the Firmware page's file field and folder button are named in their own change",
-                   TestCase.Abort)
         AppActions.selectPage(data.page)
         waitForRendering(window.contentItem)
         compare(audit.problems(window), [])

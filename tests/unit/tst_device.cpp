@@ -330,11 +330,20 @@ void TestDevice::failedOpenKeepsLaterIdsOnTheirDevices()
     QCOMPARE(m_fixture->openReportedDevices(), 3);
 
     QList<int> announced;
+    QList<QVariantMap> failures;
     for (const RecordedAction &action : m_fixture->recorder().actions()) {
-        if (action.type != QLatin1String("createDevice") &&
-            action.message.contains(QStringLiteral("id")))
+        if (action.type == QLatin1String("createDeviceFailed"))
+            failures.append(action.message);
+        else if (action.type != QLatin1String("createDevice") &&
+                 action.message.contains(QStringLiteral("id")))
             announced.append(action.message.value(QStringLiteral("id")).toInt());
     }
+    // The one that did not open is named, so the window can say so.
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().value(QStringLiteral("id")).toInt(), 1);
+    QCOMPARE(failures.first().value(QStringLiteral("hwID")).toString(), sdiId);
+    QCOMPARE(failures.first().value(QStringLiteral("deviceName")).toString(),
+             QStringLiteral("Vexon SDI+"));
     QCOMPARE(announced.count(1), 0);
     QCOMPARE(announced.count(0), 7);
     QCOMPARE(announced.count(2), 7);

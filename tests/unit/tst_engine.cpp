@@ -305,6 +305,9 @@ void TestEngine::engineSignalsBecomeActions_data()
         << QByteArray("createDeviceResult")
         << QVariantList{3, "4F195301", "Vexon SDI+", "22.07.12", "VX0000"}
         << QStringList{"id", "hwID", "deviceName", "fwVer", "serialNumber"};
+    QTest::newRow("createDeviceFailed")
+        << QByteArray("createDeviceFailed") << QVariantList{1, "4F195301", "Vexon SDI+"}
+        << QStringList{"id", "hwID", "deviceName"};
     QTest::newRow("6 deviceSignalStatus")
         << QByteArray("deviceSignalStatus") << QVariantList{1, "1920x1080p @60.00"}
         << QStringList{"id", "status"};
