@@ -170,8 +170,10 @@ Rectangle {
             Repeater {
                 model: page.content && page.content.enableVersionMsg
                        ? []
-                       : ["Width range : 256 ~ 1920 pixels ( requirement of even numbers )",
-                          "Height range : 256 ~ 1200 pixels ( requirement of even numbers )"]
+                       : ["Width range : " + DeviceRules.minOutputWidth + " ~ " + DeviceRules.maxOutputWidth
+                          + " pixels ( requirement of even numbers )",
+                          "Height range : " + DeviceRules.minOutputHeight + " ~ " + DeviceRules.maxOutputHeight
+                          + " pixels ( requirement of even numbers )"]
 
                 Text {
                     objectName: "popupMsgRange" + index
