@@ -43,6 +43,11 @@ QVariantList DeviceRules::outputFrameRates() const
     return rates;
 }
 
+QString DeviceRules::fixedResolutionFirmware() const
+{
+    return ::fixedResolutionFirmware;
+}
+
 int DeviceRules::minOutputWidth() const
 {
     return outputSizeLimits.minWidth;

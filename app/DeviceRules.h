@@ -21,6 +21,7 @@ class DeviceRules : public QObject
     Q_PROPERTY(QStringList sdiAudioInputLabels READ sdiAudioInputLabels CONSTANT)
     Q_PROPERTY(QStringList transferPipeLabels READ transferPipeLabels CONSTANT)
     Q_PROPERTY(QVariantList outputFrameRates READ outputFrameRates CONSTANT)
+    Q_PROPERTY(QString fixedResolutionFirmware READ fixedResolutionFirmware CONSTANT)
     // The fixed output sizes, in pixels.
     Q_PROPERTY(int minOutputWidth READ minOutputWidth CONSTANT)
     Q_PROPERTY(int maxOutputWidth READ maxOutputWidth CONSTANT)
@@ -35,6 +36,7 @@ public:
     QStringList sdiAudioInputLabels() const;
     QStringList transferPipeLabels() const;
     QVariantList outputFrameRates() const;
+    QString fixedResolutionFirmware() const;
     int minOutputWidth() const;
     int maxOutputWidth() const;
     int minOutputHeight() const;

@@ -183,10 +183,9 @@ bool SettingParser::setName(const QString &value)
 bool SettingParser::setOutput(const QString &value)
 {
     if (!firmwareSupportsFixedResolution(m_device.firmwareVersion))
-        return fail(QStringLiteral("Device %1 has firmware %2; a fixed output needs 22.07.12 or "
-                                   "later.")
+        return fail(QStringLiteral("Device %1 has firmware %2; a fixed output needs %3 or later.")
                         .arg(m_device.number)
-                        .arg(m_device.firmwareVersion));
+                        .arg(m_device.firmwareVersion, fixedResolutionFirmware));
     const QList<int> rates = outputFrameRates();
     if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
         // What the UVC modes page sends when its box is cleared: the values it

@@ -92,7 +92,7 @@ bool firmwareSupportsFixedResolution(const QString &firmwareVersion)
 {
     const QDate version = firmwareDate(firmwareVersion);
     // A version that does not read as a date is not known to be too old.
-    return !version.isValid() || version >= firmwareDate(QStringLiteral("22.07.12"));
+    return !version.isValid() || version >= firmwareDate(fixedResolutionFirmware);
 }
 
 QRegularExpression deviceNamePattern()

@@ -38,7 +38,8 @@ inline constexpr OutputSizeLimits outputSizeLimits{256, 1920, 256, 1200};
 // Even sizes within outputSizeLimits; taken as numbers the page may read from
 // its fields, so NaN is never supported.
 bool isSupportedOutputSize(double width, double height);
-// A fixed output resolution needs firmware 22.07.12 or later.
+// A fixed output resolution needs this firmware version or a later one.
+inline constexpr QLatin1String fixedResolutionFirmware("22.07.12");
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion);
 
 // 1 to 30 characters: digits, ASCII letters, space and . + - _ *

@@ -161,7 +161,8 @@ Rectangle {
             Text {
                 objectName: "popupMsgTitle"
                 text: page.content && page.content.enableVersionMsg
-                      ? "Please update firmware to\n22.07.12 higher version." : "Out of Range"
+                      ? "Please update firmware to\n" + DeviceRules.fixedResolutionFirmware + " higher version."
+                      : "Out of Range"
                 font.family: page.fontFamily
                 font.pixelSize: 18
                 font.bold: true
