@@ -70,3 +70,26 @@ bool joinActionCreator(QObject *actionCreator, EngineActions &actions)
     }
     return true;
 }
+
+void CreatorRequests::setDeviceAudioInput(const QVariant &id, const QVariant &input)
+{
+    send(QMetaMethod::fromSignal(&EngineActions::setDeviceAudioInput), id, input);
+}
+
+void CreatorRequests::setDeviceAudioVolume(const QVariant &id, const QVariant &volume)
+{
+    send(QMetaMethod::fromSignal(&EngineActions::setDeviceAudioVolume), id, volume);
+}
+
+void CreatorRequests::send(const QMetaMethod &request, const QVariant &id, const QVariant &value)
+{
+    const QMetaMethod creatorSignal =
+        m_actionCreator ? matchingSignal(*m_actionCreator->metaObject(), request) : QMetaMethod();
+    if (!creatorSignal.isValid()) {
+        qCCritical(lcActionBridge).noquote()
+            << "the action creator has no action" << declaration(request);
+        return;
+    }
+    creatorSignal.invoke(m_actionCreator, Qt::DirectConnection, Q_ARG(QVariant, id),
+                         Q_ARG(QVariant, value));
+}

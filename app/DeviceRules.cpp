@@ -1,17 +1,117 @@
 #include "DeviceRules.h"
 
+#include "ActionCreatorBridge.h"
+#include "AudioInputChoice.h"
+#include "DeviceIds.h"
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "FirmwareFileName.h"
 #include "IdentityText.h"
 #include "RegularFile.h"
 #include "SettingChoices.h"
+#include "SupportedDevices.h"
 
 #include <QQmlEngine>
 
 QRegularExpression DeviceRules::deviceNamePattern() const
 {
     return ::deviceNamePattern();
+}
+
+QStringList DeviceRules::preferredEdidLabels() const
+{
+    return ::preferredEdidLabels();
+}
+
+QStringList DeviceRules::hdmiAudioInputLabels() const
+{
+    return audioInputLabels(VideoInput::Hdmi);
+}
+
+QStringList DeviceRules::sdiAudioInputLabels() const
+{
+    return audioInputLabels(VideoInput::Sdi);
+}
+
+QStringList DeviceRules::transferPipeLabels() const
+{
+    return ::transferPipeLabels();
+}
+
+QVariantList DeviceRules::outputFrameRates() const
+{
+    QVariantList rates;
+    for (int rate : ::outputFrameRates())
+        rates.append(rate);
+    return rates;
+}
+
+QString DeviceRules::fixedResolutionFirmware() const
+{
+    return ::fixedResolutionFirmware;
+}
+
+int DeviceRules::minOutputWidth() const
+{
+    return outputSizeLimits.minWidth;
+}
+
+int DeviceRules::maxOutputWidth() const
+{
+    return outputSizeLimits.maxWidth;
+}
+
+int DeviceRules::minOutputHeight() const
+{
+    return outputSizeLimits.minHeight;
+}
+
+int DeviceRules::maxOutputHeight() const
+{
+    return outputSizeLimits.maxHeight;
+}
+
+bool DeviceRules::isSupportedDevice(const QString &hardwareId) const
+{
+    return !supportedModelName(hardwareId).isEmpty();
+}
+
+QVariant DeviceRules::deviceToOpen(const QString &hardwareId, int handedOut) const
+{
+    const std::optional<DeviceOpening> opening = openingForListedDevice(hardwareId, handedOut);
+    if (!opening)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("id"), opening->id},
+                       {QStringLiteral("hwID"), opening->hardwareId},
+                       {QStringLiteral("deviceID"), opening->modelName},
+                       {QStringLiteral("deviceNum"), opening->deviceNumber}};
+}
+
+int DeviceRules::recoveredDeviceId(int handedOut) const
+{
+    return ::recoveredDeviceId(handedOut);
+}
+
+bool DeviceRules::isHandedOutId(const QVariant &id, int handedOut) const
+{
+    return ::isHandedOutId(id, handedOut);
+}
+
+bool DeviceRules::offersPreferredEdid(const QString &hardwareId) const
+{
+    return ::offersPreferredEdid(hardwareId);
+}
+
+bool DeviceRules::offersSdiAudioInputs(const QString &hardwareId) const
+{
+    return videoInputOf(hardwareId) == VideoInput::Sdi;
+}
+
+void DeviceRules::requestAudioInput(QObject *actionCreator, const QVariant &id,
+                                    const QVariant &input, const QVariant &volume) const
+{
+    CreatorRequests requests(actionCreator);
+    ::requestAudioInput(requests, id, input, volume);
 }
 
 bool DeviceRules::isSupportedOutputSize(double width, double height) const
@@ -32,6 +132,11 @@ bool DeviceRules::isSupportedOutputHeight(double height) const
 bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion) const
 {
     return ::firmwareSupportsFixedResolution(firmwareVersion);
+}
+
+bool DeviceRules::isWritableDeviceName(const QString &name) const
+{
+    return ::isWritableDeviceName(name);
 }
 
 bool DeviceRules::isVendorFirmwarePath(const QString &path) const

@@ -1,9 +1,9 @@
 #include "DeviceRoster.h"
 
+#include "DeviceIds.h"
 #include "EdidSummary.h"
 #include "EngineActions.h"
 #include "QcapEngine.h"
-#include "SupportedDevices.h"
 #include "Wait.h"
 
 #include <QMetaObject>
@@ -119,23 +119,23 @@ const DeviceRecord *DeviceRoster::find(const QString &name) const
 
 void DeviceRoster::onReply(const QString &hwID, const QVariant &)
 {
-    const QString modelName = supportedModelName(hwID);
-    if (modelName.isEmpty())
+    const std::optional<DeviceOpening> opening =
+        openingForListedDevice(hwID, m_requestedHardwareIds.size());
+    if (!opening)
         return;
-    const int id = m_requestedHardwareIds.size();
     m_requestedHardwareIds.append(hwID);
-    emit m_actions.createDevice(id, hwID, modelName, id);
+    emit m_actions.createDevice(opening->id, opening->hardwareId, opening->modelName,
+                                opening->deviceNumber);
 }
 
 void DeviceRoster::onCreated(const QVariant &id, const QString &hwID, const QString &deviceName,
                              const QString &fwVer, const QString &serialNumber)
 {
     // Only devices this search asked for, each once.
-    const int number = id.toInt();
-    if (number < 0 || number >= m_requestedHardwareIds.size() || recordOf(id))
+    if (!isHandedOutId(id, m_requestedHardwareIds.size()) || recordOf(id))
         return;
     DeviceRecord device;
-    device.number = number;
+    device.number = id.toInt();
     device.hardwareId = hwID;
     device.deviceName = deviceName;
     device.firmwareVersion = fwVer;

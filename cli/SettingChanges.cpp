@@ -3,6 +3,7 @@
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "SettingChoices.h"
+#include "SupportedDevices.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -102,7 +103,8 @@ bool SettingParser::setEdid(const QString &value)
 {
     if (!offersPreferredEdid(m_device.hardwareId))
         return fail(QStringLiteral("The preferred EDID can be set only on the HDMI model "
-                                   "(hardware ID 4F195300), not on device %1.")
+                                   "(hardware ID %1), not on device %2.")
+                        .arg(hdmiModelHardwareId)
                         .arg(m_device.number));
     const QStringList labels = preferredEdidLabels();
     for (int index = firstBuiltInEdidIndex; index <= lastBuiltInEdidIndex; ++index) {
@@ -181,10 +183,9 @@ bool SettingParser::setName(const QString &value)
 bool SettingParser::setOutput(const QString &value)
 {
     if (!firmwareSupportsFixedResolution(m_device.firmwareVersion))
-        return fail(QStringLiteral("Device %1 has firmware %2; a fixed output needs 22.07.12 or "
-                                   "later.")
+        return fail(QStringLiteral("Device %1 has firmware %2; a fixed output needs %3 or later.")
                         .arg(m_device.number)
-                        .arg(m_device.firmwareVersion));
+                        .arg(m_device.firmwareVersion, fixedResolutionFirmware));
     const QList<int> rates = outputFrameRates();
     if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
         // What the UVC modes page sends when its box is cleared: the values it
@@ -206,8 +207,12 @@ bool SettingParser::setOutput(const QString &value)
         !isSupportedOutputSize(match.captured(1).toInt(), match.captured(2).toInt()) ||
         !rates.contains(match.captured(3).toInt()))
         return fail(QStringLiteral("output must be off or WIDTHxHEIGHT@FPS with an even width "
-                                   "from 256 to 1920, an even height from 256 to 1200 and a frame "
-                                   "rate of %1.")
+                                   "from %1 to %2, an even height from %3 to %4 and a frame "
+                                   "rate of %5.")
+                        .arg(outputSizeLimits.minWidth)
+                        .arg(outputSizeLimits.maxWidth)
+                        .arg(outputSizeLimits.minHeight)
+                        .arg(outputSizeLimits.maxHeight)
                         .arg(rateTexts.join(QStringLiteral(", "))));
     m_changes.output = FixedResolution{true, match.captured(1).toUInt(), match.captured(2).toUInt(),
                                        match.captured(3).toUInt()};

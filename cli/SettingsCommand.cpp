@@ -1,5 +1,6 @@
 // set: every value checked first, then each written through the engine slot the
 // window's action reaches, then the device read back.
+#include "AudioInputChoice.h"
 #include "Commands.h"
 #include "DeviceReport.h"
 #include "EngineActions.h"
@@ -37,16 +38,14 @@ bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem
     return true;
 }
 
-// The window's order of writes. A new audio input is followed by the volume,
-// as the Settings page sends it.
+// The window's order of writes.
 void write(EngineActions &actions, const DeviceRecord &device, const SettingChanges &changes)
 {
     const QVariant id(device.number);
     if (changes.edidIndex)
         emit actions.setPreferredEdid(id, *changes.edidIndex, changes.edidFile);
     if (changes.audioInput) {
-        emit actions.setDeviceAudioInput(id, *changes.audioInput);
-        emit actions.setDeviceAudioVolume(id, changes.volume.value_or(device.volume));
+        requestAudioInput(actions, id, *changes.audioInput, changes.volume.value_or(device.volume));
     } else if (changes.volume) {
         emit actions.setDeviceAudioVolume(id, *changes.volume);
     }

@@ -4,6 +4,7 @@
 
 #include "HardwareId.h"
 #include "IdentityText.h"
+#include "SupportedDevices.h"
 #include "qcap.h"
 
 #include <QMutexLocker>
@@ -61,7 +62,7 @@ QcapDevice::~QcapDevice()
 
 void QcapDevice::fillIdentityCache()
 {
-    if (m_modelName == QLatin1String("RX5120 USB")) {
+    if (m_modelName == familyModelName) {
         m_cachedHardwareId = readHardwareId();
         m_cachedFirmwareVersion = readFirmwareVersion();
         m_cachedDevicePath = readDevicePath();

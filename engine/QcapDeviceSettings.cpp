@@ -3,6 +3,7 @@
 #include "DeviceNames.h"
 #include "Edid.h"
 #include "QcapDevice.h"
+#include "SupportedDevices.h"
 #include "VolumeScale.h"
 
 #include "qcap.h"
@@ -24,7 +25,7 @@ enum Property : uint32_t {
 };
 
 // The model that carries its audio input as a custom property.
-const char propertyAudioModel[] = "RX5120 USB";
+constexpr QLatin1String propertyAudioModel = familyModelName;
 constexpr uint32_t firstEdidSlot = 1;
 constexpr uint32_t lastEdidSlot = 4;
 // Property 10 reads 1 for isochronous transfers; the write uses 0 for bulk.
@@ -79,7 +80,7 @@ void QcapDevice::writeEdidFile(const QString &path, uint32_t slot)
 
 uint32_t QcapDevice::readAudioInput()
 {
-    if (m_modelName == QLatin1String(propertyAudioModel))
+    if (m_modelName == propertyAudioModel)
         return getValue(m_handle, AudioInput);
     uint32_t index = 0;
     QCAP_GET_AUDIO_INPUT(m_handle, &index);
@@ -88,7 +89,7 @@ uint32_t QcapDevice::readAudioInput()
 
 void QcapDevice::writeAudioInput(uint32_t index)
 {
-    if (m_modelName == QLatin1String(propertyAudioModel))
+    if (m_modelName == propertyAudioModel)
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, AudioInput, index);
     else
         QCAP_SET_AUDIO_INPUT(m_handle, index);

@@ -1,6 +1,7 @@
 // Recovery: bring back a device that only shows up as its USB boot loader, then
 // update it with the same image. Only the device that came back is ever
 // updated: other devices of the family may be attached beside it.
+#include "DeviceIds.h"
 #include "EngineLog.h"
 #include "FirmwareCopy.h"
 #include "FirmwareFile.h"
@@ -94,10 +95,9 @@ void QcapEngine::recoverFirmware(QString path)
 {
     if (path.isEmpty())
         return;
-    // The device that comes back takes the next free id, so the devices the user
-    // already has keep theirs. The store hands out the same id when it sees the
-    // request, so the id is used up even when the recovery fails.
-    const uint32_t id = uint32_t(m_devices.size());
+    // Every id handed out so far has its registry position, so the window's
+    // store, counting the ids it handed out, names the same one.
+    const uint32_t id = uint32_t(recoveredDeviceId(m_devices.size()));
     if (id >= registryCapacity)
         return;
     placeDevice(int(id), nullptr);

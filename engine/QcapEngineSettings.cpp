@@ -5,6 +5,7 @@
 #include "EngineLog.h"
 #include "QcapDevice.h"
 #include "QcapEngine.h"
+#include "SettingChoices.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ void QcapEngine::setTransferPipe(QVariant id, QVariant index)
 
 void QcapEngine::setDeviceName(QVariant id, QString name)
 {
-    if (name.isEmpty())
+    if (!isWritableDeviceName(name))
         return;
     if (QcapDevice *device = settableDeviceAt(id, "device name"))
         device->writeDeviceName(name);

@@ -3,7 +3,6 @@ import QtQml.Models 2.15
 import QuickFlux 1.1
 import Vexon.Rules 1.0
 import "../actions"
-import "parameter/HardwareID.js" as HardwareID
 
 // All state of the user interface. It changes only in the filters below, except
 // recoveryMode, recoverBusyIndicatorRunning, recoverFirmwareFailedMsgVisible and
@@ -23,7 +22,6 @@ Store {
 
     property string imageFilePath: ""
     property int updateProgressValue: 0
-    property int hwIdIndex: 0
     property int deviceCount: 0
     property int selectDeviceId: -1
     property bool updateProgressBarVisible: false
@@ -60,12 +58,11 @@ Store {
     }
 
     function isValidDevice(hwID) {
-        return JSON.stringify(HardwareID.hwID[hwIdIndex]).indexOf(hwID) !== -1;
+        return DeviceRules.isSupportedDevice(hwID);
     }
 
-    // The SDI model takes its audio from SDI, every other model from HDMI.
     function audioInputsOf(device) {
-        return device && device.hwID === "4F195301" ? audioInputsSdi : audioInputs;
+        return device && DeviceRules.offersSdiAudioInputs(device.hwID) ? audioInputsSdi : audioInputs;
     }
 
     function rowOfDevice(id) {
@@ -79,7 +76,7 @@ Store {
     // Ids 0 to deviceCount - 1 were handed out since the last search; anything else
     // comes from an earlier search.
     function isHandedOut(id) {
-        return Number.isInteger(id) && id >= 0 && id < deviceCount;
+        return DeviceRules.isHandedOutId(id, deviceCount);
     }
 
     // The row to change for a device id; -1, with one debug line, when there is none.
@@ -110,52 +107,30 @@ Store {
         ListElement { name: "UVC modes"; visiblePage: false }
     }
 
-    ListModel {
+    // The choice lists are the ones the command line checks values against.
+    ChoiceList {
         id: preferredEdids
-        ListElement { name: "Custom" }
-        ListElement { name: "Auto" }
-        ListElement { name: "1920x1200p @60" }
-        ListElement { name: "1920x1080p @60" }
-        ListElement { name: "1680x1050p @60" }
-        ListElement { name: "1600x900p @60" }
-        ListElement { name: "1400x1050p @60" }
-        ListElement { name: "1440x900p @60" }
-        ListElement { name: "1366x768p @60" }
-        ListElement { name: "1360x768p @60" }
-        ListElement { name: "1280x720p @60" }
+        names: DeviceRules.preferredEdidLabels
     }
 
-    ListModel {
+    ChoiceList {
         id: outputFrameRates
-        ListElement { name: "60" }
-        ListElement { name: "50" }
-        ListElement { name: "30" }
-        ListElement { name: "24" }
-        ListElement { name: "20" }
+        names: DeviceRules.outputFrameRates.map(String)
     }
 
-    ListModel {
+    ChoiceList {
         id: audioInputs
-        ListElement { name: "HDMI" }
-        ListElement { name: "Line in" }
-        ListElement { name: "Mic in" }
-        ListElement { name: "HDMI + Line in" }
-        ListElement { name: "HDMI + Mic in" }
+        names: DeviceRules.hdmiAudioInputLabels
     }
 
-    ListModel {
+    ChoiceList {
         id: audioInputsSdi
-        ListElement { name: "SDI" }
-        ListElement { name: "Line in" }
-        ListElement { name: "Mic in" }
-        ListElement { name: "SDI + Line in" }
-        ListElement { name: "SDI + Mic in" }
+        names: DeviceRules.sdiAudioInputLabels
     }
 
-    ListModel {
+    ChoiceList {
         id: transferPipes
-        ListElement { name: "Isochronous" }
-        ListElement { name: "Bulk" }
+        names: DeviceRules.transferPipeLabels
     }
 
     Filter {
@@ -208,14 +183,11 @@ Store {
     Filter {
         type: ActionTypes.enumUsbDevicesReply
         onDispatched: {
-            if (!store.isValidDevice(message.hwID))
+            const opening = DeviceRules.deviceToOpen(message.hwID, store.deviceCount);
+            if (!opening)
                 return;
-            const entry = HardwareID.hwID[store.hwIdIndex][message.hwID];
-            if (entry === undefined)
-                return;
-            const id = store.deviceCount;
-            AppActions.createDevice(id, message.hwID, entry[0], id);
-            store.deviceCount = id + 1;
+            AppActions.createDevice(opening.id, opening.hwID, opening.deviceID, opening.deviceNum);
+            store.deviceCount = opening.id + 1;
         }
     }
 
@@ -354,8 +326,8 @@ Store {
                 return;
             store.runningFirmwareJob = "recovery";
             store.updatingDeviceName = "";
-            store.recoveredDeviceId = store.deviceCount;
-            store.deviceCount = store.deviceCount + 1;
+            store.recoveredDeviceId = DeviceRules.recoveredDeviceId(store.deviceCount);
+            store.deviceCount = store.recoveredDeviceId + 1;
         }
     }
 

@@ -108,7 +108,7 @@ Rectangle {
         objectName: "deviceNameApplyButton"
         font.family: page.fontFamily
         onClicked: {
-            if (deviceNameTextField.text.length > 0)
+            if (DeviceRules.isWritableDeviceName(deviceNameTextField.text))
                 AppActions.setDeviceName(MainStore.selectDeviceId, deviceNameTextField.text)
         }
     }

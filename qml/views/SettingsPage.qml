@@ -2,6 +2,7 @@ import QtQuick 2.15
 import "../actions"
 import "../stores"
 import "component"
+import Vexon.Rules 1.0
 
 // Preferred EDID, audio input, volume and transfer pipe of the selected device. The
 // controls show the values read when the device was opened; only a user's pick
@@ -13,7 +14,7 @@ Rectangle {
     property Item content
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
     readonly property var device: MainStore.selectedDevice
-    readonly property bool edidSelectable: device !== null && device.hwID === "4F195300"
+    readonly property bool edidSelectable: device !== null && DeviceRules.offersPreferredEdid(device.hwID)
     readonly property real comboBoxX: audioInputLabel.x + audioInputLabel.width + 50
 
     width: 530
@@ -106,11 +107,8 @@ Rectangle {
         model: MainStore.audioInputsOf(page.device)
         currentIndex: page.device ? page.device.audioInput : 0
         Accessible.name: audioInputLabel.text
-        // The device takes the volume per input, so the current one goes along.
-        onActivated: {
-            AppActions.setDeviceAudioInput(MainStore.selectDeviceId, index)
-            AppActions.setDeviceAudioVolume(MainStore.selectDeviceId, volumeSlider.value)
-        }
+        onActivated: DeviceRules.requestAudioInput(AppActions, MainStore.selectDeviceId, index,
+                                                   volumeSlider.value)
     }
 
     Item {

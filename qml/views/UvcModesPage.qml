@@ -131,14 +131,14 @@ Rectangle {
         id: widthRange
         objectName: "outputWidthRange"
         anchors.verticalCenter: uvcModesWidthTextField.verticalCenter
-        text: "256 ~ 1920, even"
+        text: DeviceRules.minOutputWidth + " ~ " + DeviceRules.maxOutputWidth + ", even"
     }
 
     RangeText {
         id: heightRange
         objectName: "outputHeightRange"
         anchors.verticalCenter: uvcModesHeightTextField.verticalCenter
-        text: "256 ~ 1200, even"
+        text: DeviceRules.minOutputHeight + " ~ " + DeviceRules.maxOutputHeight + ", even"
     }
 
     // Said as soon as the page shows the device, before anything is typed.
@@ -146,7 +146,7 @@ Rectangle {
         objectName: "firmwareTooOldText"
         x: uvcModesEnableCheckBox.x + uvcModesEnableCheckBox.width + 16
         anchors.verticalCenter: customResolutionLabel.verticalCenter
-        text: "Please update firmware to\n22.07.12 higher version."
+        text: "Please update firmware to\n" + DeviceRules.fixedResolutionFirmware + " higher version."
         color: "red"
         font.family: page.fontFamily
         font.pixelSize: 12
@@ -201,7 +201,7 @@ Rectangle {
             Text {
                 objectName: "popupMsgTitle"
                 text: page.content && page.content.enableVersionMsg
-                      ? "Please update firmware to\n22.07.12 higher version."
+                      ? "Please update firmware to\n" + DeviceRules.fixedResolutionFirmware + " higher version."
                       : "Out of Range: " + page.refusedFields.join(" and ")
                 font.family: page.fontFamily
                 font.pixelSize: 18
@@ -211,8 +211,10 @@ Rectangle {
             Repeater {
                 model: page.content && page.content.enableVersionMsg
                        ? []
-                       : ["Width range : 256 ~ 1920 pixels ( requirement of even numbers )",
-                          "Height range : 256 ~ 1200 pixels ( requirement of even numbers )"]
+                       : ["Width range : " + DeviceRules.minOutputWidth + " ~ " + DeviceRules.maxOutputWidth
+                          + " pixels ( requirement of even numbers )",
+                          "Height range : " + DeviceRules.minOutputHeight + " ~ " + DeviceRules.maxOutputHeight
+                          + " pixels ( requirement of even numbers )"]
 
                 Text {
                     objectName: "popupMsgRange" + index

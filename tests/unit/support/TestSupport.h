@@ -86,11 +86,11 @@ public:
     void settle();
     // Runs fn on the engine's worker thread and waits for it.
     void runOnEngineThread(const std::function<void()> &fn);
-    // The store's part of a search, done by hand: createDevice for every reply
-    // whose hardware ID is in `supported`, ids and device numbers counting from 0.
-    // Returns the number of createDevice actions emitted.
-    int openReportedDevices(const QStringList &supported = {QStringLiteral("4F195300"),
-                                                            QStringLiteral("4F195301")});
+    // The store's part of a search, done by hand with the store's rules:
+    // createDevice for every supported device reported (only those whose hardware
+    // ID is in `only`, when it names any). Returns the number of createDevice
+    // actions emitted.
+    int openReportedDevices(const QStringList &only = {});
 
 private:
     ActionRecorder m_recorder;

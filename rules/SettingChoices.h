@@ -12,8 +12,13 @@ QStringList preferredEdidLabels();
 // Whether the preferred EDID can be chosen for a device: only for the HDMI model.
 bool offersPreferredEdid(const QString &hardwareId);
 
-// The audio inputs offered for a device, by index: the SDI names for the SDI
-// model, the HDMI names for every other device.
+// The video input whose audio a device offers: SDI for the SDI model, HDMI for
+// every other device.
+enum class VideoInput { Hdmi, Sdi };
+VideoInput videoInputOf(const QString &hardwareId);
+// The audio inputs offered with a video input, by index.
+QStringList audioInputLabels(VideoInput input);
+// The audio inputs offered for a device, by index.
 QStringList audioInputLabels(const QString &hardwareId);
 
 // By transfer-pipe index: "Isochronous", "Bulk".
@@ -21,14 +26,27 @@ QStringList transferPipeLabels();
 
 // The fixed output frame rates, in the order the UVC modes page offers them.
 QList<int> outputFrameRates();
-// Even widths from 256 to 1920 and even heights from 256 to 1200; taken as
-// numbers the page may read from its fields, so NaN is never supported.
+// The fixed output sizes a device takes, in pixels; both must be even.
+struct OutputSizeLimits
+{
+    int minWidth;
+    int maxWidth;
+    int minHeight;
+    int maxHeight;
+};
+inline constexpr OutputSizeLimits outputSizeLimits{256, 1920, 256, 1200};
+// Even sizes within outputSizeLimits; taken as numbers the page may read from
+// its fields, so NaN is never supported.
 bool isSupportedOutputSize(double width, double height);
 bool isSupportedOutputWidth(double width);
 bool isSupportedOutputHeight(double height);
-// A fixed output resolution needs firmware 22.07.12 or later.
+// A fixed output resolution needs this firmware version or a later one.
+inline constexpr QLatin1String fixedResolutionFirmware("22.07.12");
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion);
 
 // 1 to 30 characters: digits, ASCII letters, space and . + - _ *
 bool isValidDeviceName(const QString &name);
 QRegularExpression deviceNamePattern();
+// Whether a name can be written to a device at all: any text that is not empty.
+// The stricter rule above is the one a person's typing is held to.
+bool isWritableDeviceName(const QString &name);
