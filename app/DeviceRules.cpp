@@ -3,6 +3,7 @@
 #include "FirmwareFileName.h"
 #include "IdentityText.h"
 #include "SettingChoices.h"
+#include "SettingWrites.h"
 
 #include <QQmlEngine>
 
@@ -30,6 +31,17 @@ QString DeviceRules::deviceListName(const QString &deviceName, const QString &fi
                                     const QString &serialNumber) const
 {
     return ::deviceListName(deviceName, firmwareVersion, serialNumber);
+}
+
+QString DeviceRules::settingWords(const QString &setting) const
+{
+    return ::settingWords(setting);
+}
+
+QString DeviceRules::writeRefusedSentence(const QString &deviceName, const QString &serialNumber,
+                                          const QString &setting) const
+{
+    return ::writeRefusedSentence(deviceName, serialNumber, setting);
 }
 
 void registerDeviceRules()

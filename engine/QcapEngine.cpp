@@ -8,6 +8,7 @@
 #include "HardwareId.h"
 #include "IdentityText.h"
 #include "QcapDevice.h"
+#include "SettingWrites.h"
 #include "qcap.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,7 @@ void QcapEngine::connectActions(EngineActions &actions)
             &QcapEngine::setFixedSingleCustomizedResolution);
     result(&QcapEngine::fixedSingleCustomizedResolution,
            &EngineActions::fixedSingleCustomizedResolution);
+    result(&QcapEngine::deviceWriteFailed, &EngineActions::deviceWriteFailed);
     result(&QcapEngine::deviceSerialText, &EngineActions::deviceSerialText);
     request(&EngineActions::watchPreview, &QcapEngine::watchPreview);
 }
@@ -193,12 +195,25 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     emit createDeviceResult(id, device.hardwareId(), deviceName, firmwareVersion, serialNumber);
     emit deviceSerialText(id, device.serialText());
 
-    emit deviceAudioInput(id, uint(device.readAudioInput()));
-    emit deviceAudioVolume(id, int(device.readAudioVolume()));
-    emit deviceTransferPipe(id, uint(device.readTransferPipe()));
-    const QByteArray edid = device.readEdid(1);
+    // A read the library refuses reports what an unanswered read leaves; the
+    // log tells which.
+    bool answered = true;
+    const auto note = [&](const QString &setting) {
+        if (!answered)
+            qCDebug(lcEngine).noquote() << "device" << device.id() << "did not answer its"
+                                        << settingWords(setting) << "when it was opened";
+    };
+    emit deviceAudioInput(id, uint(device.readAudioInput(&answered)));
+    note(setting::audioInput);
+    emit deviceAudioVolume(id, int(device.readAudioVolume(&answered)));
+    note(setting::volume);
+    emit deviceTransferPipe(id, uint(device.readTransferPipe(&answered)));
+    note(setting::transferPipe);
+    const QByteArray edid = device.readEdid(1, &answered);
+    note(setting::edid);
     emit preferredEdid(id, int(builtInEdidIndex(builtInEdidFolder(), edid)));
-    const FixedResolution resolution = device.readFixedResolution();
+    const FixedResolution resolution = device.readFixedResolution(&answered);
+    note(setting::output);
     emit fixedSingleCustomizedResolution(id, resolution.enable, uint(resolution.width),
                                          uint(resolution.height), uint(resolution.framerate));
 }

@@ -32,6 +32,7 @@ KeyTable {
     property string setDeviceName
     property string setFixedSingleCustomizedResolution
     property string fixedSingleCustomizedResolution
+    property string deviceWriteFailed
     property string deviceSerialText
     property string watchPreview
 }

@@ -312,7 +312,8 @@ Item {
         Accessible.name: text
     }
 
-    // What a write left the device at, on the free right side of the signal line.
+    // What a write left the device at, or that the device refused it, on the free
+    // right side of the signal line.
     StatusLine {
         id: statusLine
         anchors.right: parent.right
@@ -325,5 +326,6 @@ Item {
 
     WriteFeedback {
         onReport: statusLine.show(message)
+        onRefusal: statusLine.showRefusal(message)
     }
 }

@@ -62,6 +62,9 @@ public:
     // What the current-format read reports: the input, unless an answer was set.
     InputFormat currentFormat() const { return currentFormatAnswer_.value_or(setup_.input); }
     void setCurrentFormatAnswer(const InputFormat &answer) { currentFormatAnswer_ = answer; }
+    // Calls on a failing property return an error; writes to an ignoring one are dropped.
+    bool failsProperty(uint32_t property) const { return setup_.failProperties.contains(property); }
+    bool ignoresWritesTo(uint32_t property) const { return setup_.ignoreWrites.contains(property); }
     QString devicePath() const { return setup_.devicePath; }
     QString hardwareId() const { return setup_.hardwareId; }
 
