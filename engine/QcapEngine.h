@@ -97,6 +97,12 @@ private:
     // Whether a write of the setting, or its read-back, succeeded; answers one
     // that did not with deviceWriteFailed.
     bool taken(const QVariant &id, const QString &setting, bool succeeded);
+    // After a write the device took: reads the setting back through `read` and
+    // answers with `echo` carrying the value, or with deviceWriteFailed.
+    template <typename Value>
+    void echoReadBack(const QVariant &id, const QString &setting, QcapDevice &device,
+                      Value (QcapDevice::*read)(bool *),
+                      void (QcapEngine::*echo)(QVariant, QVariant));
     // Whether some device's firmware is being updated; logs the refused request.
     bool refusedDuringUpdate(const char *request) const;
     // Puts device (null for one that did not open) at position, padding with

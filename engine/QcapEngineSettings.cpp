@@ -51,35 +51,26 @@ void QcapEngine::setPreferredEdid(QVariant id, QVariant index, QString filePath)
 void QcapEngine::setDeviceAudioInput(QVariant id, QVariant index)
 {
     QcapDevice *device = settableDeviceAt(id, "audio input");
-    if (!device || !taken(id, setting::audioInput, device->writeAudioInput(index.toUInt())))
-        return;
-    bool answered = false;
-    const uint held = device->readAudioInput(&answered);
-    if (taken(id, setting::audioInput, answered))
-        emit deviceAudioInput(id, held);
+    if (device && taken(id, setting::audioInput, device->writeAudioInput(index.toUInt())))
+        echoReadBack(id, setting::audioInput, *device, &QcapDevice::readAudioInput,
+                     &QcapEngine::deviceAudioInput);
 }
 
 void QcapEngine::setDeviceAudioVolume(QVariant id, QVariant volume)
 {
     QcapDevice *device = settableDeviceAt(id, "audio volume");
-    if (!device ||
-        !taken(id, setting::volume, device->writeAudioVolume(static_cast<int>(volume.toUInt()))))
-        return;
-    bool answered = false;
-    const int held = device->readAudioVolume(&answered);
-    if (taken(id, setting::volume, answered))
-        emit deviceAudioVolume(id, held);
+    if (device &&
+        taken(id, setting::volume, device->writeAudioVolume(static_cast<int>(volume.toUInt()))))
+        echoReadBack(id, setting::volume, *device, &QcapDevice::readAudioVolume,
+                     &QcapEngine::deviceAudioVolume);
 }
 
 void QcapEngine::setTransferPipe(QVariant id, QVariant index)
 {
     QcapDevice *device = settableDeviceAt(id, "transfer pipe");
-    if (!device || !taken(id, setting::transferPipe, device->writeTransferPipe(index.toUInt())))
-        return;
-    bool answered = false;
-    const uint held = device->readTransferPipe(&answered);
-    if (taken(id, setting::transferPipe, answered))
-        emit deviceTransferPipe(id, held);
+    if (device && taken(id, setting::transferPipe, device->writeTransferPipe(index.toUInt())))
+        echoReadBack(id, setting::transferPipe, *device, &QcapDevice::readTransferPipe,
+                     &QcapEngine::deviceTransferPipe);
 }
 
 // The USB names are not read back: the host sees them after the device is
@@ -105,6 +96,17 @@ void QcapEngine::setFixedSingleCustomizedResolution(QVariant id, QVariant enable
     if (taken(id, setting::output, answered))
         emit fixedSingleCustomizedResolution(id, held.enable, uint(held.width), uint(held.height),
                                              uint(held.framerate));
+}
+
+template <typename Value>
+void QcapEngine::echoReadBack(const QVariant &id, const QString &setting, QcapDevice &device,
+                              Value (QcapDevice::*read)(bool *),
+                              void (QcapEngine::*echo)(QVariant, QVariant))
+{
+    bool answered = false;
+    const Value held = (device.*read)(&answered);
+    if (taken(id, setting, answered))
+        emit(this->*echo)(id, held);
 }
 
 bool QcapEngine::taken(const QVariant &id, const QString &setting, bool succeeded)

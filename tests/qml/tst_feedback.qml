@@ -107,6 +107,7 @@ PagesFixture {
             AppActions.deviceWriteFailed(0, "audio-input");
             AppActions.deviceAudioVolume(0, 50);
             compare(statusLine.text, "Vexon HD+ [SN0] did not take the new audio input.");
+            tryVerify(() => statusLine.opacity === 1);
             tryVerify(() => !statusLine.visible, 6000);
             AppActions.setDeviceAudioVolume(0, 60);
             AppActions.deviceAudioVolume(0, 60);
