@@ -546,7 +546,14 @@ void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne()
 
     const FinishedProgram result =
         sandbox.ctl(QStringList{QStringLiteral("set"), QStringLiteral("0")} + arguments);
-    QCOMPARE(result.standardError, sentence + QLatin1Char('\n'));
+    // The sandbox turns the engine's debug lines on; they say which call failed.
+    QStringList sentences = result.standardError.split('\n', Qt::SkipEmptyParts);
+    sentences.erase(std::remove_if(sentences.begin(), sentences.end(),
+                                   [](const QString &line) {
+                                       return line.startsWith(QLatin1String("vexon."));
+                                   }),
+                    sentences.end());
+    QCOMPARE(sentences, QStringList{sentence});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.standardOutput, QString());
 }
