@@ -524,6 +524,9 @@ void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne_data()
         "transfer pipe Isochronous after Bulk was written");
     add("preferred EDID", {"edid=1280x720"}, {965}, "preferred EDID",
         "preferred EDID Custom after 1280x720p @60 was written");
+    // A custom EDID is compared by its bytes.
+    add("custom EDID", {"edid=<sandbox>/monitor.bin"}, {965}, "preferred EDID",
+        "preferred EDID Custom after monitor.bin was written");
     add("fixed output", {"output=1280x720@30"}, {215, 233}, "fixed output",
         "fixed output off after 1280x720@30 was written");
     // The name is not read back, so only a refusal shows.
@@ -543,6 +546,8 @@ void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne()
         numbers.append(property);
     faulty.insert(fault, numbers);
     CtlSandbox sandbox(QJsonArray{faulty});
+    writeFile(sandbox.filePath(QStringLiteral("monitor.bin")), fileContent(builtIn720));
+    arguments.replaceInStrings(QStringLiteral("<sandbox>"), sandbox.filePath(QString()));
 
     const FinishedProgram result =
         sandbox.ctl(QStringList{QStringLiteral("set"), QStringLiteral("0")} + arguments);
