@@ -2,6 +2,7 @@
 // pipe, USB names and the fixed output resolution, each a custom property.
 #include "DeviceNames.h"
 #include "Edid.h"
+#include "LibraryCall.h"
 #include "QcapDevice.h"
 #include "VolumeScale.h"
 
@@ -30,11 +31,6 @@ constexpr uint32_t lastEdidSlot = 4;
 // Property 10 reads 1 for isochronous transfers; the write uses 0 for bulk.
 constexpr uint32_t isochronousPipeValue = 1;
 constexpr uint32_t bulkPipeIndex = 1;
-
-bool succeeded(QRESULT result)
-{
-    return result == QCAP_RS_SUCCESSFUL;
-}
 
 bool setValue(void *handle, uint32_t property, uint32_t value)
 {

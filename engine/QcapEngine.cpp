@@ -7,6 +7,7 @@
 #include "FirmwareCopy.h"
 #include "HardwareId.h"
 #include "IdentityText.h"
+#include "LibraryCall.h"
 #include "QcapDevice.h"
 #include "SettingWrites.h"
 #include "qcap.h"
@@ -51,9 +52,10 @@ void QcapEngine::loadRecoveryLibrary()
 
 void QcapEngine::configureCaptureLibrary()
 {
-    QCAP_SET_SYSTEM_DEBUG_LEVEL(1);
-    QCAP_SET_SYSTEM_CONFIGURATION(1, 0, 0, 1, 1, 3000, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0,
-                                  1000, 0, 1, 0, 0);
+    checked(QCAP_SET_SYSTEM_DEBUG_LEVEL(1), "QCAP_SET_SYSTEM_DEBUG_LEVEL");
+    checked(QCAP_SET_SYSTEM_CONFIGURATION(1, 0, 0, 1, 1, 3000, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0,
+                                          0, 0, 1000, 0, 1, 0, 0),
+            "QCAP_SET_SYSTEM_CONFIGURATION");
 }
 
 void QcapEngine::connectActions(EngineActions &actions)
@@ -184,7 +186,8 @@ void QcapEngine::chooseDefaultCaptureDevice(const QString &hardwareId)
     const QString videoName = cameraDescription(devicePathFragment(hardwareId));
     const QByteArray video = videoName.toLocal8Bit();
     const QByteArray audio = audioNameFor(videoName).toLocal8Bit();
-    QCAP_SET_DEFAULT_CUSTOM_DEVICE(video.constData(), audio.constData());
+    checked(QCAP_SET_DEFAULT_CUSTOM_DEVICE(video.constData(), audio.constData()),
+            "QCAP_SET_DEFAULT_CUSTOM_DEVICE");
 }
 
 void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
