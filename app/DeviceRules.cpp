@@ -9,6 +9,7 @@
 #include "IdentityText.h"
 #include "RegularFile.h"
 #include "SettingChoices.h"
+#include "SettingWrites.h"
 #include "SupportedDevices.h"
 
 #include <QQmlEngine>
@@ -166,6 +167,17 @@ QString DeviceRules::deviceListName(const QString &deviceName, const QString &fi
                                     const QString &serialNumber) const
 {
     return ::deviceListName(deviceName, firmwareVersion, serialNumber);
+}
+
+QString DeviceRules::settingWords(const QString &setting) const
+{
+    return ::settingWords(setting);
+}
+
+QString DeviceRules::writeRefusedSentence(const QString &deviceName, const QString &serialNumber,
+                                          const QString &setting) const
+{
+    return ::writeRefusedSentence(deviceName, serialNumber, setting);
 }
 
 void registerDeviceRules()

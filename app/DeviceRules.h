@@ -69,6 +69,11 @@ public:
     // "Vexon HD+ (22.07.12) [VXH220]", a device's line in the device list.
     Q_INVOKABLE QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
                                        const QString &serialNumber) const;
+    // "audio input" for the setting vexonctl names "audio-input".
+    Q_INVOKABLE QString settingWords(const QString &setting) const;
+    // "Vexon HD+ [VXH220] did not take the new volume."
+    Q_INVOKABLE QString writeRefusedSentence(const QString &deviceName, const QString &serialNumber,
+                                             const QString &setting) const;
 };
 
 // Registers the singleton; call before any document that imports VexonRules loads.

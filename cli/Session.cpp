@@ -45,6 +45,14 @@ ExitCode Session::readBack()
     return DeviceFailed;
 }
 
+ExitCode Session::awaitAnswers()
+{
+    if (m_roster->waitForEngine(closeTimeoutMs))
+        return Done;
+    output::error(QStringLiteral("The devices did not answer in time."));
+    return DeviceFailed;
+}
+
 ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord *&device)
 {
     if (const ExitCode refused = open(access))

@@ -38,6 +38,8 @@ public:
     DeviceRoster &roster() { return *m_roster; }
     // Searches again, so that what the devices hold now is read back.
     ExitCode readBack();
+    // Waits until the engine has answered every request sent so far.
+    ExitCode awaitAnswers();
 
 private:
     // The device named on the command line; prints why when there is none.

@@ -136,6 +136,7 @@ bool SettingParser::setEdid(const QString &value)
                 .arg(value, summary.problem));
     m_changes.edidIndex = 0;
     m_changes.edidFile = file.absoluteFilePath();
+    m_changes.edidBlock = block;
     return true;
 }
 

@@ -15,7 +15,8 @@
 struct SettingChanges
 {
     std::optional<int> edidIndex;
-    QString edidFile; // for index 0
+    QString edidFile;     // for index 0
+    QByteArray edidBlock; // the checked content of edidFile
     std::optional<unsigned> audioInput;
     std::optional<int> volume;
     std::optional<unsigned> transferPipe;

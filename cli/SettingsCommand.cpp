@@ -1,5 +1,6 @@
 // set: every value checked first, then each written through the engine slot the
-// window's action reaches, then the device read back.
+// window's action reaches; a write the device refused or a value it reads back
+// other than written ends the command with the device failure.
 #include "AudioInputChoice.h"
 #include "Commands.h"
 #include "DeviceReport.h"
@@ -7,6 +8,7 @@
 #include "Output.h"
 #include "Session.h"
 #include "SettingChanges.h"
+#include "WriteConfirmation.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -93,7 +95,20 @@ ExitCode setSettings(const CommandLine &command)
     // Found again by its serial text, which a search cannot renumber.
     const QString name =
         device->serialText.isEmpty() ? QString::number(device->number) : device->serialText;
-    write(session.actions(), *device, parser.changes());
+    const DeviceRecord before = *device;
+    const WriteConfirmation confirmation(session.actions(), before.number);
+    write(session.actions(), before, parser.changes());
+    if (const ExitCode failed = session.awaitAnswers())
+        return failed;
+    // The engine's answers changed the record this search made for the device.
+    const DeviceRecord *answered = session.roster().find(name);
+    const QStringList problems =
+        confirmation.problems(before, answered ? *answered : before, parser.changes());
+    for (const QString &problem : problems)
+        output::error(problem);
+    if (!problems.isEmpty())
+        return DeviceFailed;
+
     if (const ExitCode failed = session.readBack())
         return failed;
     const DeviceRecord *changed = session.roster().find(name);

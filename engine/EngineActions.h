@@ -55,6 +55,9 @@ signals:
                                                            QVariant framerate);
     ENGINE_RESULT void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                                        QVariant height, QVariant framerate);
+    // A setting write the device refused, or whose read-back it did not answer;
+    // `setting` is vexonctl's name of it ("volume").
+    ENGINE_RESULT void deviceWriteFailed(QVariant id, QString setting);
     // The full serial text, right after createDeviceResult: rows show only six
     // characters of it, and devices of one batch differ later.
     ENGINE_RESULT void deviceSerialText(QVariant id, QString serialText);

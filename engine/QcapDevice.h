@@ -45,20 +45,22 @@ public:
     // A consistent copy of the current input format.
     InputFormat currentInputFormat() const;
 
-    // EDID (slots 1..4).
-    QByteArray readEdid(uint32_t slot);
-    void writeEdidFile(const QString &path, uint32_t slot);
-
-    // Settings.
-    uint32_t readAudioInput();
-    void writeAudioInput(uint32_t index);
-    int readAudioVolume();
-    void writeAudioVolume(int volume);
-    uint32_t readTransferPipe();
-    void writeTransferPipe(uint32_t index);
-    void writeDeviceName(const QString &name);
-    FixedResolution readFixedResolution();
-    void writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
+    // EDID (slots 1..4) and the settings. A read gives what an unanswered read
+    // leaves (zero before any conversion) and sets *answered to whether every
+    // library call of it succeeded. A write stops at the first call the library
+    // refuses and returns whether all succeeded; an EDID file that cannot be read
+    // or is not 256 bytes long is not written and counts as refused.
+    QByteArray readEdid(uint32_t slot, bool *answered = nullptr);
+    bool writeEdidFile(const QString &path, uint32_t slot);
+    uint32_t readAudioInput(bool *answered = nullptr);
+    bool writeAudioInput(uint32_t index);
+    int readAudioVolume(bool *answered = nullptr);
+    bool writeAudioVolume(int volume);
+    uint32_t readTransferPipe(bool *answered = nullptr);
+    bool writeTransferPipe(uint32_t index);
+    bool writeDeviceName(const QString &name);
+    FixedResolution readFixedResolution(bool *answered = nullptr);
+    bool writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
 
     // Firmware update: reads and checks the file once, stamps an image with the
     // device's serial text, hands the library a private copy of those bytes and

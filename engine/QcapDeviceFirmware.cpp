@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "FirmwareCopy.h"
 #include "FirmwareFile.h"
+#include "LibraryCall.h"
 #include "QcapDevice.h"
 
 #include "qcap.h"
@@ -78,11 +79,21 @@ void QcapDevice::startFirmwareUpdate(const FirmwareFile &file)
         QMutexLocker lock(&m_firmwareCopyLock);
         m_firmwareCopy = std::move(copy);
     }
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, FirmwarePath,
-                                       reinterpret_cast<const uint8_t *>(localPath.constData()),
-                                       uint32_t(localPath.size()));
     const bool hex = file.check.kind == FirmwareKind::IntelHex;
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, FirmwareUpdate, hex ? HexStart : ImageStart);
+    const bool started =
+        succeeded(QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(
+            m_handle, FirmwarePath, reinterpret_cast<const uint8_t *>(localPath.constData()),
+            uint32_t(localPath.size()))) &&
+        succeeded(
+            QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, FirmwareUpdate, hex ? HexStart : ImageStart));
+    if (!started) {
+        {
+            QMutexLocker lock(&m_firmwareCopyLock);
+            m_firmwareCopy.reset();
+        }
+        refuseFirmwareUpdate(QStringLiteral("the device did not take the update's start"));
+        return;
+    }
     // Only now: a poll of an earlier update still queued must not read the
     // progress that update left behind.
     m_pollingProgress = true;
@@ -101,8 +112,10 @@ void QcapDevice::updateProgressTimeout()
     if (!m_pollingProgress)
         return;
     uint32_t value = 0;
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY(m_handle, FirmwareUpdate, &value);
-    const auto progress = static_cast<int32_t>(value);
+    // A progress the device does not report cannot be followed: the update failed.
+    const bool read = checked(QCAP_GET_DEVICE_CUSTOM_PROPERTY(m_handle, FirmwareUpdate, &value),
+                              "QCAP_GET_DEVICE_CUSTOM_PROPERTY 801", int(m_id));
+    const auto progress = read ? static_cast<int32_t>(value) : progressFailed;
     if (progress == progressDone || progress == progressFailed) {
         disconnect(&m_progressTimer, &QTimer::timeout, this, &QcapDevice::updateProgressTimeout);
         {

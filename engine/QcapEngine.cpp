@@ -7,7 +7,9 @@
 #include "FirmwareCopy.h"
 #include "HardwareId.h"
 #include "IdentityText.h"
+#include "LibraryCall.h"
 #include "QcapDevice.h"
+#include "SettingWrites.h"
 #include "qcap.h"
 
 #include <QCoreApplication>
@@ -50,9 +52,10 @@ void QcapEngine::loadRecoveryLibrary()
 
 void QcapEngine::configureCaptureLibrary()
 {
-    QCAP_SET_SYSTEM_DEBUG_LEVEL(1);
-    QCAP_SET_SYSTEM_CONFIGURATION(1, 0, 0, 1, 1, 3000, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0,
-                                  1000, 0, 1, 0, 0);
+    checked(QCAP_SET_SYSTEM_DEBUG_LEVEL(1), "QCAP_SET_SYSTEM_DEBUG_LEVEL");
+    checked(QCAP_SET_SYSTEM_CONFIGURATION(1, 0, 0, 1, 1, 3000, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0,
+                                          0, 0, 1000, 0, 1, 0, 0),
+            "QCAP_SET_SYSTEM_CONFIGURATION");
 }
 
 void QcapEngine::connectActions(EngineActions &actions)
@@ -88,6 +91,7 @@ void QcapEngine::connectActions(EngineActions &actions)
             &QcapEngine::setFixedSingleCustomizedResolution);
     result(&QcapEngine::fixedSingleCustomizedResolution,
            &EngineActions::fixedSingleCustomizedResolution);
+    result(&QcapEngine::deviceWriteFailed, &EngineActions::deviceWriteFailed);
     result(&QcapEngine::deviceSerialText, &EngineActions::deviceSerialText);
     request(&EngineActions::watchPreview, &QcapEngine::watchPreview);
 }
@@ -186,7 +190,8 @@ void QcapEngine::chooseDefaultCaptureDevice(const QString &hardwareId)
     const QString videoName = cameraDescription(devicePathFragment(hardwareId));
     const QByteArray video = videoName.toLocal8Bit();
     const QByteArray audio = audioNameFor(videoName).toLocal8Bit();
-    QCAP_SET_DEFAULT_CUSTOM_DEVICE(video.constData(), audio.constData());
+    checked(QCAP_SET_DEFAULT_CUSTOM_DEVICE(video.constData(), audio.constData()),
+            "QCAP_SET_DEFAULT_CUSTOM_DEVICE");
 }
 
 void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
@@ -197,12 +202,25 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     emit createDeviceResult(id, device.hardwareId(), deviceName, firmwareVersion, serialNumber);
     emit deviceSerialText(id, device.serialText());
 
-    emit deviceAudioInput(id, uint(device.readAudioInput()));
-    emit deviceAudioVolume(id, int(device.readAudioVolume()));
-    emit deviceTransferPipe(id, uint(device.readTransferPipe()));
-    const QByteArray edid = device.readEdid(1);
+    // A read the library refuses reports what an unanswered read leaves; the
+    // log tells which.
+    bool answered = true;
+    const auto note = [&](const QString &setting) {
+        if (!answered)
+            qCDebug(lcEngine).noquote() << "device" << device.id() << "did not answer its"
+                                        << settingWords(setting) << "when it was opened";
+    };
+    emit deviceAudioInput(id, uint(device.readAudioInput(&answered)));
+    note(setting::audioInput);
+    emit deviceAudioVolume(id, int(device.readAudioVolume(&answered)));
+    note(setting::volume);
+    emit deviceTransferPipe(id, uint(device.readTransferPipe(&answered)));
+    note(setting::transferPipe);
+    const QByteArray edid = device.readEdid(1, &answered);
+    note(setting::edid);
     emit preferredEdid(id, int(builtInEdidIndex(builtInEdidFolder(), edid)));
-    const FixedResolution resolution = device.readFixedResolution();
+    const FixedResolution resolution = device.readFixedResolution(&answered);
+    note(setting::output);
     emit fixedSingleCustomizedResolution(id, resolution.enable, uint(resolution.width),
                                          uint(resolution.height), uint(resolution.framerate));
 }

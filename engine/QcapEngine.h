@@ -59,6 +59,7 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
+    void deviceWriteFailed(QVariant id, QString setting);
     void deviceSerialText(QVariant id, QString serialText);
     // Details the window does not show, for the command line; they are not actions.
     // The EDID block read while the device was opened, as a hex dump.
@@ -97,6 +98,15 @@ private:
     // The device at id for a setting write; none while its firmware is being
     // updated, as a write could interrupt the update.
     QcapDevice *settableDeviceAt(const QVariant &id, const char *setting) const;
+    // Whether a write of the setting, or its read-back, succeeded; answers one
+    // that did not with deviceWriteFailed.
+    bool taken(const QVariant &id, const QString &setting, bool succeeded);
+    // After a write the device took: reads the setting back through `read` and
+    // answers with `echo` carrying the value, or with deviceWriteFailed.
+    template <typename Value>
+    void echoReadBack(const QVariant &id, const QString &setting, QcapDevice &device,
+                      Value (QcapDevice::*read)(bool *),
+                      void (QcapEngine::*echo)(QVariant, QVariant));
     // Whether some device's firmware is being updated; logs the refused request.
     bool refusedDuringUpdate(const char *request) const;
     // Puts device (null for one that did not open) at position, padding with

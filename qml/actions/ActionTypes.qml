@@ -33,6 +33,7 @@ KeyTable {
     property string setDeviceName
     property string setFixedSingleCustomizedResolution
     property string fixedSingleCustomizedResolution
+    property string deviceWriteFailed
     property string deviceSerialText
     property string watchPreview
 }

@@ -34,6 +34,7 @@ ActionCreator {
     signal setDeviceName(var id, string name)
     signal setFixedSingleCustomizedResolution(var id, var enable, var width, var height, var framerate)
     signal fixedSingleCustomizedResolution(var id, var enable, var width, var height, var framerate)
+    signal deviceWriteFailed(var id, string setting)
     signal deviceSerialText(var id, string serialText)
     signal watchPreview(var id, var watch)
 }

@@ -340,7 +340,8 @@ Item {
         Accessible.name: text
     }
 
-    // What a write left the device at, on the free right side of the signal line.
+    // What a write left the device at, or that the device refused it, on the free
+    // right side of the signal line.
     StatusLine {
         id: statusLine
         anchors.right: parent.right
@@ -353,5 +354,6 @@ Item {
 
     WriteFeedback {
         onReport: content.showStatus(message)
+        onRefusal: statusLine.showRefusal(message)
     }
 }

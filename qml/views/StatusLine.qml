@@ -5,7 +5,21 @@ Text {
     id: line
     objectName: "statusLine"
 
+    // Whether the line tells of a refusal; a report that follows does not hide it.
+    property bool refusal: false
+
     function show(message) {
+        if (refusal && fadeTimer.running)
+            return;
+        say(message, false);
+    }
+
+    function showRefusal(message) {
+        say(message, true);
+    }
+
+    function say(message, isRefusal) {
+        refusal = isRefusal;
         text = message;
         opacity = 1;
         fadeTimer.restart();
@@ -13,9 +27,13 @@ Text {
 
     opacity: 0
     visible: opacity > 0
-    color: "#2d6d9f"
+    color: refusal ? "#b3261e" : "#2d6d9f"
+    // A long sentence (a refusal naming a long device name) takes two lines and a
+    // smaller size rather than losing words, within the signal line's height.
     font.pixelSize: 12
     // A refusal's reason takes a second line rather than losing its middle.
+    minimumPixelSize: 9
+    fontSizeMode: Text.Fit
     wrapMode: Text.Wrap
     maximumLineCount: 2
     lineHeight: 0.9

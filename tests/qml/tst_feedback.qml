@@ -22,6 +22,7 @@ PagesFixture {
             fixture.reset([{ hwID: "4F195300" }, { hwID: "4F195301", name: "Vexon SDI+" }], 1);
             statusLine.opacity = 0;
             statusLine.text = "";
+            statusLine.refusal = false;
         }
 
         // Written, then read back: the line names the device and what it now reports.
@@ -59,6 +60,58 @@ PagesFixture {
             AppActions.deviceAudioVolume(1, 70);
             AppActions.deviceTransferPipe(0, 1);
             compare(statusLine.text, "");
+        }
+
+        // A refusal names the device as the list shows it and the setting, in full.
+        function test_aRefusedWriteIsTold_data() {
+            return [
+                { tag: "volume", setting: "volume",
+                  text: "Vexon HD+ [SN0] did not take the new volume." },
+                { tag: "audio input", setting: "audio-input",
+                  text: "Vexon HD+ [SN0] did not take the new audio input." },
+                { tag: "transfer pipe", setting: "transfer-pipe",
+                  text: "Vexon HD+ [SN0] did not take the new transfer pipe." },
+                { tag: "preferred EDID", setting: "edid",
+                  text: "Vexon HD+ [SN0] did not take the new preferred EDID." },
+                { tag: "fixed output", setting: "output",
+                  text: "Vexon HD+ [SN0] did not take the new fixed output." },
+                { tag: "name", setting: "name",
+                  text: "Vexon HD+ [SN0] did not take the new name." },
+                { tag: "the longest device name", setting: "edid", devName: "Capture Video 2 of studio four",
+                  text: "Capture Video 2 of studio four [SN0] did not take the new preferred EDID." }
+            ];
+        }
+
+        function test_aRefusedWriteIsTold(data) {
+            if (data.devName)
+                fixture.reset([{ hwID: "4F195300", name: data.devName }], 1);
+            AppActions.deviceSignalStatus(0, "1920x1080p @60.00");
+            AppActions.deviceWriteFailed(0, data.setting);
+            compare(statusLine.text, data.text);
+            tryVerify(() => statusLine.opacity === 1);
+            // Every word fits beside the signal text, inside the signal line.
+            verify(!statusLine.truncated);
+            const signalText = fixture.findIn(fixture.content, "inputSignalText");
+            const place = statusLine.mapToItem(fixture.content, 0, 0);
+            verify(place.x >= signalText.contentWidth);
+            verify(place.y >= signalText.y && place.y + statusLine.height <= fixture.content.height);
+            verify(statusLine.contentHeight <= statusLine.height);
+            tryVerify(() => !statusLine.visible, 6000);
+        }
+
+        // The audio input is refused, the volume sent with it is read back: the
+        // refusal stays on the line.
+        function test_aReadBackDoesNotHideARefusal() {
+            AppActions.setDeviceAudioInput(0, 2);
+            AppActions.setDeviceAudioVolume(0, 50);
+            AppActions.deviceWriteFailed(0, "audio-input");
+            AppActions.deviceAudioVolume(0, 50);
+            compare(statusLine.text, "Vexon HD+ [SN0] did not take the new audio input.");
+            tryVerify(() => statusLine.opacity === 1);
+            tryVerify(() => !statusLine.visible, 6000);
+            AppActions.setDeviceAudioVolume(0, 60);
+            AppActions.deviceAudioVolume(0, 60);
+            compare(statusLine.text, "Volume of Vexon HD+ [SN0] is now 60.");
         }
 
         function test_anEmptySearchSaysSo() {

@@ -209,6 +209,8 @@ private slots:
     void invalidSettingsWriteNothing_data();
     void invalidSettingsWriteNothing();
     void settingsCopiedFromAShowDocument();
+    void aWriteTheDeviceDoesNotKeepEndsWithOne_data();
+    void aWriteTheDeviceDoesNotKeepEndsWithOne();
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidCheck_data();
     void edidCheck();
@@ -495,6 +497,70 @@ void VexonctlTest::invalidSettingsWriteNothing()
     // One sentence on one line.
     QVERIFY2(result.standardError.count('\n') == 1, qPrintable(result.standardError));
     QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QList<int>>("properties");
+    QTest::addColumn<QString>("sentence");
+    // The device holds volume 50, audio input HDMI, isochronous transfers, the
+    // fixed output off and the generic EDID it ships with.
+    const auto add = [](const char *tag, const QStringList &arguments, const QList<int> &properties,
+                        const QString &setting, const QString &difference) {
+        QTest::addRow("%s refused", tag)
+            << arguments << QStringLiteral("failProperties") << properties
+            << QStringLiteral("Vexon HD+ [VXH220] did not take the new %1.").arg(setting);
+        if (!difference.isEmpty())
+            QTest::addRow("%s ignored", tag)
+                << arguments << QStringLiteral("ignoreWrites") << properties
+                << QStringLiteral("Vexon HD+ [VXH220] reads back %1.").arg(difference);
+    };
+    add("volume", {"volume=70"}, {251}, "volume", "volume 50 after 70 was written");
+    add("audio input", {"audio-input=line in"}, {255}, "audio input",
+        "audio input HDMI after Line in was written");
+    add("transfer pipe", {"transfer-pipe=bulk"}, {10}, "transfer pipe",
+        "transfer pipe Isochronous after Bulk was written");
+    add("preferred EDID", {"edid=1280x720"}, {965}, "preferred EDID",
+        "preferred EDID Custom after 1280x720p @60 was written");
+    // A custom EDID is compared by its bytes.
+    add("custom EDID", {"edid=<sandbox>/monitor.bin"}, {965}, "preferred EDID",
+        "preferred EDID Custom after monitor.bin was written");
+    add("fixed output", {"output=1280x720@30"}, {215, 233}, "fixed output",
+        "fixed output off after 1280x720@30 was written");
+    // The name is not read back, so only a refusal shows.
+    add("name", {"name=Studio Video"}, {1201}, "name", QString());
+}
+
+void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(QList<int>, properties);
+    QFETCH(QString, sentence);
+    QJsonObject faulty = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("VXH2207000123"));
+    QJsonArray numbers;
+    for (int property : properties)
+        numbers.append(property);
+    faulty.insert(fault, numbers);
+    CtlSandbox sandbox(QJsonArray{faulty});
+    writeFile(sandbox.filePath(QStringLiteral("monitor.bin")), fileContent(builtIn720));
+    arguments.replaceInStrings(QStringLiteral("<sandbox>"), sandbox.filePath(QString()));
+
+    const FinishedProgram result =
+        sandbox.ctl(QStringList{QStringLiteral("set"), QStringLiteral("0")} + arguments);
+    // The sandbox turns the engine's debug lines on; they say which call failed.
+    QStringList sentences = result.standardError.split('\n', Qt::SkipEmptyParts);
+    sentences.erase(std::remove_if(sentences.begin(), sentences.end(),
+                                   [](const QString &line) {
+                                       return line.startsWith(QLatin1String("vexon."));
+                                   }),
+                    sentences.end());
+    QCOMPARE(sentences, QStringList{sentence});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.standardOutput, QString());
 }
 
 void VexonctlTest::settingsCopiedFromAShowDocument()

@@ -170,18 +170,25 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
         << QStringList{"error: recoverFirmware not found devcon.exe"} << QStringList{};
     QTest::newRow("10 setPreferredEdid")
         << QByteArray("setPreferredEdid") << QVariantList{1, 0, edidFile}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 978", "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 965"}
-        << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 978",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 965",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 978",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 965"}
+        << QStringList{} << QStringList{"preferredEdid"};
     QTest::newRow("12 setDeviceAudioInput")
         << QByteArray("setDeviceAudioInput") << QVariantList{1, 1}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 255"} << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 255", "QCAP_GET_DEVICE_CUSTOM_PROPERTY 255"}
+        << QStringList{} << QStringList{"deviceAudioInput"};
     QTest::newRow("14 setDeviceAudioVolume")
         << QByteArray("setDeviceAudioVolume") << QVariantList{1, 40}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 251"} << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 251", "QCAP_GET_DEVICE_CUSTOM_PROPERTY 251"}
+        << QStringList{} << QStringList{"deviceAudioVolume"};
     QTest::newRow("16 setTransferPipe")
         << QByteArray("setTransferPipe") << QVariantList{1, 0}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 10"} << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 10", "QCAP_GET_DEVICE_CUSTOM_PROPERTY 10"}
+        << QStringList{} << QStringList{"deviceTransferPipe"};
     QTest::newRow("18 setDeviceName")
         << QByteArray("setDeviceName") << QVariantList{1, "Studio Video"}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 1201",
@@ -191,8 +198,10 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
     QTest::newRow("19 setFixedSingleCustomizedResolution")
         << QByteArray("setFixedSingleCustomizedResolution") << QVariantList{1, true, 1280, 720, 60}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 215",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 233"}
-        << QStringList{} << QStringList{};
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 233",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 215",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 233"}
+        << QStringList{} << QStringList{"fixedSingleCustomizedResolution"};
 }
 
 void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()

@@ -153,6 +153,8 @@ private slots:
     void emptySerialTextRefusesTheUpdate();
     void privateCopyLivesUntilTheUpdateEnds();
     void unreadableCopyEndsTheUpdateWithFailure();
+    void aStartTheDeviceRefusesEndsTheUpdate_data();
+    void aStartTheDeviceRefusesEndsTheUpdate();
 
     void startFirmwareUpdate_data();
     void startFirmwareUpdate();
@@ -165,7 +167,8 @@ private slots:
     void nothingInterruptsARunningUpdate();
 
 private:
-    QcapDevice &openDevice(const QByteArray &serial = QByteArrayLiteral("VX0000000001A"));
+    QcapDevice &openDevice(const QByteArray &serial = QByteArrayLiteral("VX0000000001A"),
+                           const QSet<uint32_t> &failProperties = {});
     // Starts an update from a file written as content under fileName, and checks
     // that the user's file is left as it was.
     void updateFrom(const QString &fileName, const QByteArray &content);
@@ -178,12 +181,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-QcapDevice &TestFirmwareUpdate::openDevice(const QByteArray &serial)
+QcapDevice &TestFirmwareUpdate::openDevice(const QByteArray &serial,
+                                           const QSet<uint32_t> &failProperties)
 {
     qcapsim::clear();
     qcapsim::DeviceSetup setup;
     setup.lockOnOpen = false;
     setup.serial = serial;
+    setup.failProperties = failProperties;
     qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, QStringLiteral("RX5120 USB"), 0);
     if (!m_device->isOpen())
@@ -582,6 +587,34 @@ void TestFirmwareUpdate::unreadableCopyEndsTheUpdateWithFailure()
     QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == -1, 10000);
     QVERIFY(!device.isUpdatingFirmware());
 }
+void TestFirmwareUpdate::aStartTheDeviceRefusesEndsTheUpdate_data()
+{
+    QTest::addColumn<uint>("property");
+    QTest::newRow("image path") << 800u;
+    QTest::newRow("start") << 801u;
+}
+
+// The device refuses the image's path or the start: -1 at once, no polling, and
+// the private copy is gone.
+void TestFirmwareUpdate::aStartTheDeviceRefusesEndsTheUpdate()
+{
+    QFETCH(uint, property);
+    openDevice(QByteArrayLiteral("VX0000000001A"), {property});
+    updateFrom(QStringLiteral("fw_Tarvell_.bit"),
+               QByteArray::fromHex("ffffffffaa995566300080010000000720"));
+
+    QVERIFY(!m_device->isUpdatingFirmware());
+    QVERIFY(!m_device->progressTimer()->isActive());
+    QCoreApplication::sendPostedEvents(this);
+    QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
+    const QString copy = QString::fromLocal8Bit(
+        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"))
+            .value(0)
+            .bytes);
+    QVERIFY(!copy.isEmpty());
+    QVERIFY(!QFile::exists(copy));
+}
+
 void TestFirmwareUpdate::startFirmwareUpdate_data()
 {
     QTest::addColumn<QString>("fileName");

@@ -74,6 +74,50 @@ private slots:
         QCAP_DESTROY(handle);
     }
 
+    // Failing properties answer every call with an error and keep their values;
+    // ignoring ones take writes without keeping them. The library's audio input
+    // counts as property 255.
+    void worldFaultsFailOrIgnoreCalls()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("world.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"devices\": [{\"properties\": {\"251\": 77, \"10\": 1}, "
+                   "\"buffers\": {\"233\": \"01020304\"}, "
+                   "\"failProperties\": [251, 233, 255], \"ignoreWrites\": [10, 1201]}]}");
+        file.close();
+        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
+        qcapsim::reset();
+        void *handle = openDevice(0);
+        QVERIFY(handle);
+
+        uint32_t value = 5;
+        QCOMPARE(QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, 251, &value), QCAP_RS_ERROR_GENERAL);
+        QCOMPARE(value, 5u);
+        QCOMPARE(QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 251, 100), QCAP_RS_ERROR_GENERAL);
+        QCOMPARE(qcapsim::property(0, 251), 77u);
+        uint8_t record[4] = {9, 9, 9, 9};
+        QCOMPARE(QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(handle, 233, record, 4), QCAP_RS_ERROR_GENERAL);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(record), 4), QByteArray(4, 9));
+        QCOMPARE(QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(handle, 233, record, 4), QCAP_RS_ERROR_GENERAL);
+        QCOMPARE(qcapsim::buffer(0, 233), QByteArray::fromHex("01020304"));
+        uint32_t input = 7;
+        QCOMPARE(QCAP_GET_AUDIO_INPUT(handle, &input), QCAP_RS_ERROR_GENERAL);
+        QCOMPARE(input, 7u);
+        QCOMPARE(QCAP_SET_AUDIO_INPUT(handle, 2), QCAP_RS_ERROR_GENERAL);
+
+        QCOMPARE(QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 10, 0), QCAP_RS_SUCCESSFUL);
+        QCOMPARE(readProperty(handle, 10), 1u);
+        const uint8_t name[] = "Studio";
+        QCOMPARE(QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(handle, 1201, name, 6), QCAP_RS_SUCCESSFUL);
+        QCOMPARE(qcapsim::buffer(0, 1201), QByteArray());
+        // Other properties behave as ever.
+        QCOMPARE(QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 215, 1), QCAP_RS_SUCCESSFUL);
+        QCOMPARE(readProperty(handle, 215), 1u);
+        QCAP_DESTROY(handle);
+    }
+
     void worldFileRefused_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -118,6 +162,10 @@ private slots:
             << device("\"firmwareVersion\": \"22.256.1\"") << "devices[0].firmwareVersion: must be";
         QTest::newRow("input not an object")
             << device("\"input\": 1080") << "devices[0].input: must be an object";
+        QTest::newRow("failing properties not a list")
+            << device("\"failProperties\": 251") << "devices[0].failProperties: must be an array";
+        QTest::newRow("ignored write of a negative property")
+            << device("\"ignoreWrites\": [10, -1]") << "devices[0].ignoreWrites[1]: must be";
         QTest::newRow("FourCC of three characters")
             << device("\"input\": {\"colourSpace\": \"YUY\"}")
             << "devices[0].input.colourSpace: a FourCC";

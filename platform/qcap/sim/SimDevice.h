@@ -62,6 +62,9 @@ public:
     // What the current-format read reports: the input, unless an answer was set.
     InputFormat currentFormat() const { return m_currentFormatAnswer.value_or(m_setup.input); }
     void setCurrentFormatAnswer(const InputFormat &answer) { m_currentFormatAnswer = answer; }
+    // Calls on a failing property return an error; writes to an ignoring one are dropped.
+    bool failsProperty(uint32_t property) const { return m_setup.failProperties.contains(property); }
+    bool ignoresWritesTo(uint32_t property) const { return m_setup.ignoreWrites.contains(property); }
     QString devicePath() const { return m_setup.devicePath; }
     QString hardwareId() const { return m_setup.hardwareId; }
 

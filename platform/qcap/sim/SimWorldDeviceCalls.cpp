@@ -15,6 +15,17 @@ QByteArray bytesOf(const void *data, uint32_t size)
 {
     return data ? QByteArray(static_cast<const char *>(data), int(size)) : QByteArray();
 }
+
+// What a device's faults answer a write to property with, before it is carried
+// out; none when the write goes ahead.
+std::optional<QRESULT> faultedWrite(const SimDevice &device, uint32_t property)
+{
+    if (device.failsProperty(property))
+        return QCAP_RS_ERROR_GENERAL;
+    if (device.ignoresWritesTo(property))
+        return QCAP_RS_SUCCESSFUL;
+    return std::nullopt;
+}
 } // namespace
 
 QRESULT World::queryDeviceCap(void *handle, uint32_t *capability, char *devicePath,
@@ -50,6 +61,8 @@ QRESULT World::getProperty(void *handle, uint32_t property, uint32_t *value)
     recordLocked(QStringLiteral("QCAP_GET_DEVICE_CUSTOM_PROPERTY"), deviceId, {property});
     if (!value)
         return QCAP_RS_ERROR_INVALID_PARAMETER;
+    if (device && device->failsProperty(property))
+        return QCAP_RS_ERROR_GENERAL;
     if (device && device->readsSilently())
         return QCAP_RS_SUCCESSFUL;
     *value = device ? device->property(property) : 0;
@@ -64,6 +77,8 @@ QRESULT World::setProperty(void *handle, uint32_t property, uint32_t value)
     recordLocked(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY"), deviceId, {property, value});
     if (!device)
         return QCAP_RS_ERROR_INVALID_DEVICE;
+    if (const std::optional<QRESULT> answer = faultedWrite(*device, property))
+        return *answer;
     if (device->setProperty(property, value)) {
         // The library reads the image when the update starts, as the real one does.
         if (!readFirmwareLocked(deviceId, device->rawBuffer(FirmwarePathProperty))) {
@@ -91,6 +106,8 @@ QRESULT World::getPropertyEx(void *handle, uint32_t property, uint8_t *data, uin
             std::memset(data, 0, size);
         return QCAP_RS_ERROR_INVALID_DEVICE;
     }
+    if (device->failsProperty(property))
+        return QCAP_RS_ERROR_GENERAL;
     if (device->readsSilently())
         return QCAP_RS_SUCCESSFUL;
     const QByteArray bytes = device->buffer(property);
@@ -110,6 +127,8 @@ QRESULT World::setPropertyEx(void *handle, uint32_t property, const uint8_t *dat
         return QCAP_RS_ERROR_INVALID_PARAMETER;
     if (!device)
         return QCAP_RS_ERROR_INVALID_DEVICE;
+    if (const std::optional<QRESULT> answer = faultedWrite(*device, property))
+        return *answer;
     return device->setBuffer(property, bytes) ? QCAP_RS_SUCCESSFUL
                                               : QCAP_RS_ERROR_INVALID_PARAMETER;
 }
@@ -122,6 +141,8 @@ QRESULT World::getAudioInput(void *handle, uint32_t *input)
     recordLocked(QStringLiteral("QCAP_GET_AUDIO_INPUT"), deviceId, {});
     if (!input)
         return QCAP_RS_ERROR_INVALID_PARAMETER;
+    if (device && device->failsProperty(AudioInputProperty))
+        return QCAP_RS_ERROR_GENERAL;
     if (device && device->readsSilently())
         return QCAP_RS_SUCCESSFUL;
     *input = device ? device->audioInput() : 0;
@@ -136,6 +157,9 @@ QRESULT World::setAudioInput(void *handle, uint32_t input)
     recordLocked(QStringLiteral("QCAP_SET_AUDIO_INPUT"), deviceId, {input});
     if (!device)
         return QCAP_RS_ERROR_INVALID_DEVICE;
+    // The library's audio input counts as property 255 for the faults.
+    if (const std::optional<QRESULT> answer = faultedWrite(*device, AudioInputProperty))
+        return *answer;
     device->setAudioInput(input);
     return QCAP_RS_SUCCESSFUL;
 }

@@ -80,6 +80,17 @@ uint32_t propertyNumber(const QString &key, const QString &where)
     return number;
 }
 
+QSet<uint32_t> propertyNumbersAt(const QJsonValue &value, const QString &where)
+{
+    if (!value.isArray())
+        refuse(where, QStringLiteral("must be an array of property numbers"));
+    const QJsonArray entries = value.toArray();
+    QSet<uint32_t> numbers;
+    for (int i = 0; i < entries.size(); ++i)
+        numbers.insert(unsignedAt(entries[i], QStringLiteral("%1[%2]").arg(where).arg(i)));
+    return numbers;
+}
+
 QJsonObject objectAt(const QJsonValue &value, const QString &where)
 {
     if (!value.isObject())
@@ -165,8 +176,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
                      "firmwareVersion", "failOpen", "bootLoader", "recoverable", "lockOnOpen",
-                     "streaming", "silentReads", "firmwareStepMs", "input", "properties",
-                     "buffers", "edidSlots"});
+                     "streaming", "silentReads", "firmwareStepMs", "input", "properties", "buffers",
+                     "edidSlots", "failProperties", "ignoreWrites"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
@@ -219,6 +230,10 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     }
     if (object.contains("edidSlots"))
         setup.edidSlots = edidSlotsAt(object["edidSlots"], field("edidSlots"));
+    if (object.contains("failProperties"))
+        setup.failProperties = propertyNumbersAt(object["failProperties"], field("failProperties"));
+    if (object.contains("ignoreWrites"))
+        setup.ignoreWrites = propertyNumbersAt(object["ignoreWrites"], field("ignoreWrites"));
     return setup;
 }
 

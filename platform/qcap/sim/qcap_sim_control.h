@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -48,6 +49,11 @@ struct DeviceSetup
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
     QVector<QByteArray> edidSlots;       // slots 1..4 (index 0 = slot 1), 256 bytes each
+    // Property numbers whose get and set calls fail with QCAP_RS_ERROR_GENERAL and
+    // change nothing; the library's own audio input calls count as property 255.
+    QSet<uint32_t> failProperties;
+    // Property numbers whose set calls succeed and change nothing.
+    QSet<uint32_t> ignoreWrites;
 };
 
 // One recorded library call.
