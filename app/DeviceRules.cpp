@@ -1,8 +1,16 @@
 #include "DeviceRules.h"
 
+#include "ActionCreatorBridge.h"
+#include "AudioInputChoice.h"
+#include "DeviceIds.h"
+#include "Edid.h"
+#include "EdidSummary.h"
 #include "FirmwareFileName.h"
 #include "IdentityText.h"
+#include "RegularFile.h"
 #include "SettingChoices.h"
+#include "SettingWrites.h"
+#include "SupportedDevices.h"
 
 #include <QQmlEngine>
 
@@ -11,9 +19,115 @@ QRegularExpression DeviceRules::deviceNamePattern() const
     return ::deviceNamePattern();
 }
 
+QStringList DeviceRules::preferredEdidLabels() const
+{
+    return ::preferredEdidLabels();
+}
+
+QStringList DeviceRules::hdmiAudioInputLabels() const
+{
+    return audioInputLabels(VideoInput::Hdmi);
+}
+
+QStringList DeviceRules::sdiAudioInputLabels() const
+{
+    return audioInputLabels(VideoInput::Sdi);
+}
+
+QStringList DeviceRules::transferPipeLabels() const
+{
+    return ::transferPipeLabels();
+}
+
+QVariantList DeviceRules::outputFrameRates() const
+{
+    QVariantList rates;
+    for (int rate : ::outputFrameRates())
+        rates.append(rate);
+    return rates;
+}
+
+QString DeviceRules::fixedResolutionFirmware() const
+{
+    return ::fixedResolutionFirmware;
+}
+
+int DeviceRules::minOutputWidth() const
+{
+    return outputSizeLimits.minWidth;
+}
+
+int DeviceRules::maxOutputWidth() const
+{
+    return outputSizeLimits.maxWidth;
+}
+
+int DeviceRules::minOutputHeight() const
+{
+    return outputSizeLimits.minHeight;
+}
+
+int DeviceRules::maxOutputHeight() const
+{
+    return outputSizeLimits.maxHeight;
+}
+
+bool DeviceRules::isSupportedDevice(const QString &hardwareId) const
+{
+    return !supportedModelName(hardwareId).isEmpty();
+}
+
+QVariant DeviceRules::deviceToOpen(const QString &hardwareId, int handedOut) const
+{
+    const std::optional<DeviceOpening> opening = openingForListedDevice(hardwareId, handedOut);
+    if (!opening)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("id"), opening->id},
+                       {QStringLiteral("hwID"), opening->hardwareId},
+                       {QStringLiteral("deviceID"), opening->modelName},
+                       {QStringLiteral("deviceNum"), opening->deviceNumber}};
+}
+
+int DeviceRules::recoveredDeviceId(int handedOut) const
+{
+    return ::recoveredDeviceId(handedOut);
+}
+
+bool DeviceRules::isHandedOutId(const QVariant &id, int handedOut) const
+{
+    return ::isHandedOutId(id, handedOut);
+}
+
+bool DeviceRules::offersPreferredEdid(const QString &hardwareId) const
+{
+    return ::offersPreferredEdid(hardwareId);
+}
+
+bool DeviceRules::offersSdiAudioInputs(const QString &hardwareId) const
+{
+    return videoInputOf(hardwareId) == VideoInput::Sdi;
+}
+
+void DeviceRules::requestAudioInput(QObject *actionCreator, const QVariant &id,
+                                    const QVariant &input, const QVariant &volume) const
+{
+    CreatorRequests requests(actionCreator);
+    ::requestAudioInput(requests, id, input, volume);
+}
+
 bool DeviceRules::isSupportedOutputSize(double width, double height) const
 {
     return ::isSupportedOutputSize(width, height);
+}
+
+bool DeviceRules::isSupportedOutputWidth(double width) const
+{
+    return ::isSupportedOutputWidth(width);
+}
+
+bool DeviceRules::isSupportedOutputHeight(double height) const
+{
+    return ::isSupportedOutputHeight(height);
 }
 
 bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion) const
@@ -21,15 +135,55 @@ bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion
     return ::firmwareSupportsFixedResolution(firmwareVersion);
 }
 
+bool DeviceRules::isWritableDeviceName(const QString &name) const
+{
+    return ::isWritableDeviceName(name);
+}
+
 bool DeviceRules::isVendorFirmwarePath(const QString &path) const
 {
     return ::isVendorFirmwarePath(path);
+}
+
+QString DeviceRules::edidFileProblem(const QString &path) const
+{
+    const RegularFileRead file = readRegularFile(path, edidBlockSize);
+    switch (file.result) {
+    case RegularFileRead::Read:
+        // The window sends the file as it is, so a monitor's 128-byte EDID,
+        // valid as it is, would not fit the device.
+        if (file.content.size() != edidBlockSize)
+            return QStringLiteral("It holds %1 bytes; an EDID file holds exactly %2.")
+                .arg(file.content.size())
+                .arg(edidBlockSize);
+        return summariseEdid(file.content).problem;
+    case RegularFileRead::TooLarge:
+        return QStringLiteral("It holds more than %1 bytes; an EDID file holds exactly %1.")
+            .arg(edidBlockSize);
+    case RegularFileRead::NotRegular:
+        return QStringLiteral("It is not a regular file.");
+    case RegularFileRead::CannotOpen:
+    case RegularFileRead::ReadError:
+        break;
+    }
+    return QStringLiteral("The file cannot be read.");
 }
 
 QString DeviceRules::deviceListName(const QString &deviceName, const QString &firmwareVersion,
                                     const QString &serialNumber) const
 {
     return ::deviceListName(deviceName, firmwareVersion, serialNumber);
+}
+
+QString DeviceRules::settingWords(const QString &setting) const
+{
+    return ::settingWords(setting);
+}
+
+QString DeviceRules::writeRefusedSentence(const QString &deviceName, const QString &serialNumber,
+                                          const QString &setting) const
+{
+    return ::writeRefusedSentence(deviceName, serialNumber, setting);
 }
 
 void registerDeviceRules()

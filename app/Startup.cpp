@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "ActionCreatorBridge.h"
+#include "EngineActions.h"
 #include "FramePacer.h"
 #include "OsServices.h"
 #include "QcapEngine.h"
@@ -23,8 +25,7 @@ const char applicationTitle[] = "Tarvell Vexon+ configuration tool";
 
 namespace {
 
-const char applicationVersion[] = "1.0.0.3";
-const char organisationName[] = "something";
+const char organisationName[] = "Tarvell";
 
 void prepareApplicationClass()
 {
@@ -41,7 +42,7 @@ void prepareApplicationClass()
         qputenv("QML_USE_GLYPHCACHE_WORKAROUND", "1");
 
     QCoreApplication::setApplicationName(QString::fromUtf8(applicationTitle));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXON_VERSION));
     QCoreApplication::setOrganizationName(QString::fromLatin1(organisationName));
 }
 
@@ -89,8 +90,13 @@ int run(int argc, char *argv[], const QUrl &rootScene)
     if (auto *window = qobject_cast<QWindow *>(rootWindow))
         os::acceptRestoreRequests(window, guard.instanceKey());
 
+    EngineActions actions;
+    if (!joinActionCreator(fetchActionCreator(rootWindow), actions)) {
+        qCCritical(lcApp) << "the window's actions do not match the engine's; not starting";
+        return -1;
+    }
     // Lives until the process ends; the engine ends the loop on exitApp.
-    auto *engine = new QcapEngine(fetchActionCreator(rootWindow));
+    auto *engine = new QcapEngine(actions, AudioPlayback::OnSignalLock);
     engine->enumUsbDevices();
     return application.exec();
 }

@@ -22,7 +22,8 @@ const QMap<QString, QString> &helpTexts()
              "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force] [--no-wait]\n"
              "       vexonctl set DEVICE --from SETTINGS.json|- [--force] [--no-wait]\n"
              "Changes settings; every value is checked first, and one invalid value writes\n"
-             "nothing. --from takes a \"show --json\" document or an object of settings\n"
+             "nothing. A write the device refuses or reads back otherwise ends with exit\n"
+             "code 1. --from takes a \"show --json\" document or an object of settings\n"
              "(\"-\": standard input). --force writes an EDID file that fails the check.\n"
              "Settings: edid=auto|1920x1200|...|1280x720|PATH.bin, audio-input=LABEL|INDEX,\n"
              "  volume=0..100, transfer-pipe=isochronous|bulk, name=TEXT, output=off|WxH@FPS.")},

@@ -1,9 +1,9 @@
 #include "DeviceRoster.h"
 
-#include "CliActions.h"
+#include "DeviceIds.h"
 #include "EdidSummary.h"
+#include "EngineActions.h"
 #include "QcapEngine.h"
-#include "SupportedDevices.h"
 #include "Unanswered.h"
 #include "Wait.h"
 
@@ -20,7 +20,7 @@ constexpr int engineTimeoutMs = 60000;
 
 } // namespace
 
-DeviceRoster::DeviceRoster(CliActions &actions, QcapEngine &engine)
+DeviceRoster::DeviceRoster(EngineActions &actions, QcapEngine &engine)
     : m_actions(actions), m_engine(engine)
 {
     connectResults();
@@ -28,33 +28,36 @@ DeviceRoster::DeviceRoster(CliActions &actions, QcapEngine &engine)
 
 void DeviceRoster::connectResults()
 {
-    connect(&m_actions, &CliActions::enumUsbDevicesReply, this, &DeviceRoster::onReply);
-    connect(&m_actions, &CliActions::createDeviceResult, this, &DeviceRoster::onCreated);
-    connect(&m_actions, &CliActions::deviceSignalStatus, this, &DeviceRoster::onSignalStatus);
-    connect(&m_actions, &CliActions::preferredEdid, this, [this](QVariant id, QVariant index) {
+    connect(&m_actions, &EngineActions::enumUsbDevicesReply, this, &DeviceRoster::onReply);
+    connect(&m_actions, &EngineActions::createDeviceResult, this, &DeviceRoster::onCreated);
+    connect(&m_actions, &EngineActions::deviceSignalStatus, this, &DeviceRoster::onSignalStatus);
+    connect(&m_actions, &EngineActions::preferredEdid, this, [this](QVariant id, QVariant index) {
         update(id, [&](DeviceRecord &device) { device.preferredEdid = index.toInt(); });
     });
-    connect(&m_actions, &CliActions::deviceAudioInput, this, [this](QVariant id, QVariant index) {
-        update(id, [&](DeviceRecord &device) { device.audioInput = index.toUInt(); });
-    });
-    connect(&m_actions, &CliActions::deviceAudioVolume, this, [this](QVariant id, QVariant volume) {
-        update(id, [&](DeviceRecord &device) { device.volume = volume.toInt(); });
-    });
-    connect(&m_actions, &CliActions::deviceTransferPipe, this, [this](QVariant id, QVariant index) {
-        update(id, [&](DeviceRecord &device) { device.transferPipe = index.toUInt(); });
-    });
+    connect(&m_actions, &EngineActions::deviceAudioInput, this,
+            [this](QVariant id, QVariant index) {
+                update(id, [&](DeviceRecord &device) { device.audioInput = index.toUInt(); });
+            });
+    connect(&m_actions, &EngineActions::deviceAudioVolume, this,
+            [this](QVariant id, QVariant volume) {
+                update(id, [&](DeviceRecord &device) { device.volume = volume.toInt(); });
+            });
+    connect(&m_actions, &EngineActions::deviceTransferPipe, this,
+            [this](QVariant id, QVariant index) {
+                update(id, [&](DeviceRecord &device) { device.transferPipe = index.toUInt(); });
+            });
     connect(
-        &m_actions, &CliActions::fixedSingleCustomizedResolution, this,
+        &m_actions, &EngineActions::fixedSingleCustomizedResolution, this,
         [this](QVariant id, QVariant enable, QVariant width, QVariant height, QVariant framerate) {
             update(id, [&](DeviceRecord &device) {
                 device.output = {enable.toBool(), width.toUInt(), height.toUInt(),
                                  framerate.toUInt()};
             });
         });
-    // Details the window does not show come straight from the engine.
-    connect(&m_engine, &QcapEngine::deviceSerialText, this, [this](QVariant id, QString text) {
+    connect(&m_actions, &EngineActions::deviceSerialText, this, [this](QVariant id, QString text) {
         update(id, [&](DeviceRecord &device) { device.serialText = text; });
     });
+    // Details the window does not show are no actions: they come straight from the engine.
     connect(&m_engine, &QcapEngine::edidBinaryData, this, [this](QVariant id, QString text) {
         update(id,
                [&](DeviceRecord &device) { device.edid = answeredEdid(edidFromHexDump(text)); });
@@ -127,23 +130,23 @@ DeviceRoster::Choice DeviceRoster::find(const QString &name) const
 
 void DeviceRoster::onReply(const QString &hwID, const QVariant &)
 {
-    const QString modelName = supportedModelName(hwID);
-    if (modelName.isEmpty())
+    const std::optional<DeviceOpening> opening =
+        openingForListedDevice(hwID, m_requestedHardwareIds.size());
+    if (!opening)
         return;
-    const int id = m_requestedHardwareIds.size();
     m_requestedHardwareIds.append(hwID);
-    emit m_actions.createDevice(id, hwID, modelName, id);
+    emit m_actions.createDevice(opening->id, opening->hardwareId, opening->modelName,
+                                opening->deviceNumber);
 }
 
 void DeviceRoster::onCreated(const QVariant &id, const QString &hwID, const QString &deviceName,
                              const QString &fwVer, const QString &serialNumber)
 {
     // Only devices this search asked for, each once.
-    const int number = id.toInt();
-    if (number < 0 || number >= m_requestedHardwareIds.size() || recordOf(id))
+    if (!isHandedOutId(id, m_requestedHardwareIds.size()) || recordOf(id))
         return;
     DeviceRecord device;
-    device.number = number;
+    device.number = id.toInt();
     device.hardwareId = hwID;
     device.deviceName = deviceName;
     device.firmwareVersion = answeredFirmwareVersion(fwVer);

@@ -10,14 +10,14 @@
 
 #include <functional>
 
-class CliActions;
+class EngineActions;
 class QcapEngine;
 
 class DeviceRoster : public QObject
 {
     Q_OBJECT
 public:
-    DeviceRoster(CliActions &actions, QcapEngine &engine);
+    DeviceRoster(EngineActions &actions, QcapEngine &engine);
 
     enum class Signals { Awaited, Skipped };
     // Closes every device, lists and opens them afresh and, when the signals are
@@ -56,7 +56,7 @@ private:
     DeviceRecord *recordOf(const QVariant &id);
     void update(const QVariant &id, const std::function<void(DeviceRecord &)> &change);
 
-    CliActions &m_actions;
+    EngineActions &m_actions;
     QcapEngine &m_engine;
     // What this search asked to open, by id: id i is the i-th request.
     QList<QString> m_requestedHardwareIds;

@@ -1,14 +1,15 @@
 // firmware check, firmware update and recover: the window's pre-flight first,
 // then the window's update or recovery, followed to its end with the signals
 // that would end the program held off.
-#include "CliActions.h"
 #include "Commands.h"
 #include "DeviceReport.h"
+#include "EngineActions.h"
 #include "FirmwareFileName.h"
 #include "FirmwareImage.h"
 #include "Output.h"
 #include "ProgrammingGuard.h"
 #include "ProgressFollower.h"
+#include "QcapEngine.h"
 #include "Session.h"
 #include "Terminal.h"
 
@@ -17,28 +18,9 @@
 
 namespace {
 
-// Longer than the longest recovery: the device console tool's 30 s, a 2 s pause
-// and 21 listings.
-constexpr int recoveryTimeoutMs = 120000;
-
 QString checksumText(quint32 checksum)
 {
     return QStringLiteral("0x%1").arg(checksum, 8, 16, QLatin1Char('0'));
-}
-
-QString kindText(FirmwareKind kind)
-{
-    switch (kind) {
-    case FirmwareKind::Image:
-        return QStringLiteral("img");
-    case FirmwareKind::IntelHex:
-        return QStringLiteral("hex");
-    case FirmwareKind::Bitstream:
-        return QStringLiteral("bit");
-    case FirmwareKind::NotFirmware:
-        break;
-    }
-    return QString();
 }
 
 const QString uncheckedSentence =
@@ -51,7 +33,7 @@ QJsonObject checkObject(const QString &path, const FirmwareImageCheck &check)
         object.insert(QStringLiteral("problem"), check.problem);
         return object;
     }
-    object.insert(QStringLiteral("kind"), kindText(check.kind));
+    object.insert(QStringLiteral("kind"), firmwareSuffix(check.kind));
     object.insert(QStringLiteral("contentChecked"), check.contentChecked);
     object.insert(QStringLiteral("image"), check.kind == FirmwareKind::Image);
     if (check.kind != FirmwareKind::Image)
@@ -202,21 +184,18 @@ ExitCode recoverFirmware(const CommandLine &command)
             command, QStringLiteral("Recover the device in its boot loader with %1?").arg(path)))
         return declined;
 
-    ProgressFollower follower(session.actions(), displayFor(command),
-                              [](int id, int) { return id == 0; });
-    bool reopened = false;
-    QObject::connect(&session.actions(), &CliActions::createDeviceResult,
-                     [&reopened] { reopened = true; });
-    const ProgrammingGuard guard;
-    emit session.actions().recoverFirmware(path);
-    // The engine carries out the whole recovery in one go. When it has finished
-    // without opening a device or reporting a failure, its tools were missing.
-    session.roster().waitForEngine(recoveryTimeoutMs);
-    if (!reopened && !follower.hasReading()) {
-        output::error(QStringLiteral("The recovery did not start: devcon.exe or the boot loader's "
-                                     "driver package is missing from the current folder."));
+    const QString missing = QcapEngine::missingRecoveryTool();
+    if (!missing.isEmpty()) {
+        output::error(
+            QStringLiteral("The recovery cannot start: %1 is missing from the current folder.")
+                .arg(missing));
         return DeviceFailed;
     }
+
+    ProgressFollower follower(session.actions(), displayFor(command),
+                              [](int id, int) { return id == 0; });
+    const ProgrammingGuard guard;
+    emit session.actions().recoverFirmware(path);
     const ExitCode result = follower.follow();
     if (result == Done && !command.json)
         output::line(QStringLiteral("The device is recovered and updated."));

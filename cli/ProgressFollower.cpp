@@ -1,6 +1,6 @@
 #include "ProgressFollower.h"
 
-#include "CliActions.h"
+#include "EngineActions.h"
 #include "Output.h"
 #include "Wait.h"
 
@@ -22,11 +22,11 @@ bool hasEnded(int progress)
 
 } // namespace
 
-ProgressFollower::ProgressFollower(CliActions &actions, Display display,
+ProgressFollower::ProgressFollower(EngineActions &actions, Display display,
                                    std::function<bool(int, int)> accepts)
     : m_display(display), m_accepts(std::move(accepts))
 {
-    connect(&actions, &CliActions::updateProgress, this, &ProgressFollower::onProgress);
+    connect(&actions, &EngineActions::updateProgress, this, &ProgressFollower::onProgress);
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(stallWarningMs());
     connect(&m_stallTimer, &QTimer::timeout, this, &ProgressFollower::warnOfStall);

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class CliActions;
+class EngineActions;
 
 class ProgressFollower : public QObject
 {
@@ -21,14 +21,12 @@ public:
     enum class Display { Bar, JsonLines, None };
 
     // accepts: whether a reading (device id, progress) belongs to this update.
-    ProgressFollower(CliActions &actions, Display display,
+    ProgressFollower(EngineActions &actions, Display display,
                      std::function<bool(int id, int progress)> accepts);
 
     // Waits for the end, however long it takes; Done at 100, DeviceFailed at -1
     // (the reason printed).
     ExitCode follow();
-
-    bool hasReading() const { return m_seen; }
 
     // A minute, unless VEXONCTL_STALL_WARNING_MS gives another time.
     static int stallWarningMs();

@@ -32,7 +32,7 @@ ExitCode Session::open(Access access, Discovery discovery)
                                      "first, so that only one program drives the devices."));
         return WindowRunning;
     }
-    m_engine = std::make_unique<QcapEngine>(&m_actions);
+    m_engine = std::make_unique<QcapEngine>(m_actions, AudioPlayback::Off);
     m_roster = std::make_unique<DeviceRoster>(m_actions, *m_engine);
     return discovery == Discovery::None ? Done : readBack(discovery);
 }
@@ -41,6 +41,14 @@ ExitCode Session::readBack(Discovery discovery)
 {
     if (m_roster->search(discovery == Discovery::Search ? DeviceRoster::Signals::Awaited
                                                         : DeviceRoster::Signals::Skipped))
+        return Done;
+    output::error(QStringLiteral("The devices did not answer in time."));
+    return DeviceFailed;
+}
+
+ExitCode Session::awaitAnswers()
+{
+    if (m_roster->waitForEngine(closeTimeoutMs))
         return Done;
     output::error(QStringLiteral("The devices did not answer in time."));
     return DeviceFailed;

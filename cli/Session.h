@@ -1,13 +1,13 @@
 // One run of a command that drives devices: the engine wired to the command
-// line's action creator, the roster that keeps what it reports, and the two
+// line's own engine actions, the roster that keeps what it reports, and the two
 // guards that keep programs apart (no window running; the machine-wide device
 // lock, shared by reading runs and held alone by a changing one).
 #pragma once
 
-#include "CliActions.h"
 #include "Commands.h"
 #include "DeviceLock.h"
 #include "DeviceRoster.h"
+#include "EngineActions.h"
 #include "ExitCode.h"
 
 #include <QString>
@@ -37,10 +37,12 @@ public:
     ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device,
                      Discovery discovery = Discovery::Search);
 
-    CliActions &actions() { return m_actions; }
+    EngineActions &actions() { return m_actions; }
     DeviceRoster &roster() { return *m_roster; }
     // Searches again, so that what the devices hold now is read back.
     ExitCode readBack(Discovery discovery = Discovery::Search);
+    // Waits until the engine has answered every request sent so far.
+    ExitCode awaitAnswers();
 
 private:
     ExitCode lockDevices(Access access);
@@ -49,7 +51,7 @@ private:
 
     WhenBusy m_whenBusy;
     DeviceLock m_deviceLock;
-    CliActions m_actions;
+    EngineActions m_actions;
     std::unique_ptr<QcapEngine> m_engine;
     std::unique_ptr<DeviceRoster> m_roster;
 };

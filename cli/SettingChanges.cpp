@@ -5,6 +5,7 @@
 #include "EdidSummary.h"
 #include "SettingChoices.h"
 #include "Suggestion.h"
+#include "SupportedDevices.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -174,7 +175,8 @@ bool SettingParser::deviceTakesEdid()
 {
     return offersPreferredEdid(m_device.hardwareId) ||
            fail(QStringLiteral("The preferred EDID can be set only on the HDMI model "
-                               "(hardware ID 4F195300), not on device %1.")
+                               "(hardware ID %1), not on device %2.")
+                    .arg(hdmiModelHardwareId)
                     .arg(m_device.number));
 }
 
@@ -202,7 +204,10 @@ bool SettingParser::setEdid(const QString &value)
     // Read once: the bytes checked are the bytes written.
     QByteArray content;
     const EdidSummary summary = summariseEdidFile(file.absoluteFilePath(), &content);
-    return takeEdid(content, summary, QStringLiteral("The EDID file %1").arg(value));
+    if (!takeEdid(content, summary, QStringLiteral("The EDID file %1").arg(value)))
+        return false;
+    m_changes.edidFile = file.absoluteFilePath();
+    return true;
 }
 
 bool SettingParser::setEdidData(const QString &hex)
@@ -229,7 +234,7 @@ bool SettingParser::takeEdid(const QByteArray &content, const EdidSummary &summa
                                  ? QStringLiteral(" Give --force to write it anyway.")
                                  : QString()));
     m_changes.edidIndex = 0;
-    m_changes.edidContent = summary.valid ? withHdmiAudioExtension(content) : content;
+    m_changes.edidBlock = summary.valid ? withHdmiAudioExtension(content) : content;
     return true;
 }
 
@@ -277,10 +282,9 @@ bool SettingParser::setName(const QString &value)
 bool SettingParser::setOutput(const QString &value)
 {
     if (!firmwareSupportsFixedResolution(m_device.firmwareVersion))
-        return fail(QStringLiteral("Device %1 has firmware %2; a fixed output needs 22.07.12 or "
-                                   "later.")
+        return fail(QStringLiteral("Device %1 has firmware %2; a fixed output needs %3 or later.")
                         .arg(m_device.number)
-                        .arg(m_device.firmwareVersion));
+                        .arg(m_device.firmwareVersion, fixedResolutionFirmware));
     const QList<int> rates = outputFrameRates();
     if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
         // What the UVC modes page sends when its box is cleared: the values it
@@ -302,8 +306,12 @@ bool SettingParser::setOutput(const QString &value)
         !isSupportedOutputSize(match.captured(1).toInt(), match.captured(2).toInt()) ||
         !rates.contains(match.captured(3).toInt()))
         return fail(QStringLiteral("output must be off or WIDTHxHEIGHT@FPS with an even width "
-                                   "from 256 to 1920, an even height from 256 to 1200 and a frame "
-                                   "rate of %1.")
+                                   "from %1 to %2, an even height from %3 to %4 and a frame "
+                                   "rate of %5.")
+                        .arg(outputSizeLimits.minWidth)
+                        .arg(outputSizeLimits.maxWidth)
+                        .arg(outputSizeLimits.minHeight)
+                        .arg(outputSizeLimits.maxHeight)
                         .arg(rateTexts.join(QStringLiteral(", "))));
     m_changes.output = FixedResolution{true, match.captured(1).toUInt(), match.captured(2).toUInt(),
                                        match.captured(3).toUInt()};

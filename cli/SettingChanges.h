@@ -16,7 +16,10 @@
 struct SettingChanges
 {
     std::optional<int> edidIndex;
-    QByteArray edidContent; // for index 0: the 256 bytes to write
+    // For index 0: the EDID file given (empty when the bytes came as edidData),
+    // and the 256 bytes to write, checked and a 128-byte EDID extended.
+    QString edidFile;
+    QByteArray edidBlock;
     std::optional<unsigned> audioInput;
     std::optional<int> volume;
     std::optional<unsigned> transferPipe;

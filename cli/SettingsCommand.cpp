@@ -1,12 +1,15 @@
 // set: every value checked first, then each written through the engine slot the
-// window's action reaches, then the device read back.
-#include "CliActions.h"
+// window's action reaches; a write the device refused or a value it reads back
+// other than written ends the command with the device failure.
+#include "AudioInputChoice.h"
 #include "Commands.h"
 #include "DeviceReport.h"
+#include "EngineActions.h"
 #include "JsonKeys.h"
 #include "Output.h"
 #include "Session.h"
 #include "SettingChanges.h"
+#include "WriteConfirmation.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -69,10 +72,9 @@ bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem
     return true;
 }
 
-// The window's order of writes. A new audio input is followed by the volume,
-// as the Settings page sends it.
-// edidFile: where the EDID content waits for the engine, for index 0.
-void write(CliActions &actions, const DeviceRecord &device, const SettingChanges &changes,
+// The window's order of writes. edidFile: where the EDID's bytes wait for the
+// engine, for index 0.
+void write(EngineActions &actions, const DeviceRecord &device, const SettingChanges &changes,
            const QString &edidFile)
 {
     const QVariant id(device.number);
@@ -80,8 +82,7 @@ void write(CliActions &actions, const DeviceRecord &device, const SettingChanges
         emit actions.setPreferredEdid(id, *changes.edidIndex,
                                       *changes.edidIndex == 0 ? edidFile : QString());
     if (changes.audioInput) {
-        emit actions.setDeviceAudioInput(id, *changes.audioInput);
-        emit actions.setDeviceAudioVolume(id, changes.volume.value_or(device.volume));
+        requestAudioInput(actions, id, *changes.audioInput, changes.volume.value_or(device.volume));
     } else if (changes.volume) {
         emit actions.setDeviceAudioVolume(id, *changes.volume);
     }
@@ -133,16 +134,29 @@ ExitCode setSettings(const CommandLine &command)
         device->serialText.isEmpty() ? QString::number(device->number) : device->serialText;
     // The engine takes an EDID as a file: the checked (and perhaps extended)
     // bytes are handed over in one that lives until the device has been read back.
+    const SettingChanges &changes = parser.changes();
     QTemporaryFile edidFile;
-    if (parser.changes().edidIndex == 0 &&
-        (!edidFile.open() ||
-         edidFile.write(parser.changes().edidContent) != parser.changes().edidContent.size() ||
+    if (changes.edidIndex == 0 &&
+        (!edidFile.open() || edidFile.write(changes.edidBlock) != changes.edidBlock.size() ||
          !edidFile.flush())) {
         output::error(QStringLiteral("The EDID could not be handed to the device: %1.")
                           .arg(edidFile.errorString()));
         return DeviceFailed;
     }
-    write(session.actions(), *device, parser.changes(), edidFile.fileName());
+    const DeviceRecord before = *device;
+    const WriteConfirmation confirmation(session.actions(), before.number);
+    write(session.actions(), before, changes, edidFile.fileName());
+    if (const ExitCode failed = session.awaitAnswers())
+        return failed;
+    // The engine's answers changed the record this search made for the device.
+    const DeviceRecord *answered = session.roster().find(name).device;
+    const QStringList problems =
+        confirmation.problems(before, answered ? *answered : before, changes);
+    for (const QString &problem : problems)
+        output::error(problem);
+    if (!problems.isEmpty())
+        return DeviceFailed;
+
     if (const ExitCode failed = session.readBack())
         return failed;
     const DeviceRecord *changed = session.roster().find(name).device;

@@ -1,21 +1,21 @@
 #include "PreviewFeed.h"
 
 #include "PreviewMailbox.h"
-#include "QcapBase.h"
+#include "QcapDevice.h"
 
-void feedPreview(QcapBase &device, const std::shared_ptr<PreviewMailbox> &mailbox)
+void feedPreview(QcapDevice &device, const std::shared_ptr<PreviewMailbox> &mailbox)
 {
     // Direct: the mailbox is thread-safe and keeps only the newest frame, where a
     // queued connection would stack up every frame the window has not shown yet.
     // The device as context ends the feeds when the device is deleted.
     mailbox->adopt(QObject::connect(
-        &device, &QcapBase::videoPreview, &device,
+        &device, &QcapDevice::videoPreview, &device,
         [mailbox](std::shared_ptr<QVideoFrame> frame) { mailbox->putFrame(std::move(frame)); },
         Qt::DirectConnection));
     mailbox->adopt(QObject::connect(
-        &device, &QcapBase::audioVolumeDB, &device,
+        &device, &QcapDevice::audioVolumeDB, &device,
         [mailbox](int left, int right) { mailbox->putLevels(left, right); }, Qt::DirectConnection));
     mailbox->adopt(QObject::connect(
-        &device, &QcapBase::videoFPS, &device,
+        &device, &QcapDevice::videoFPS, &device,
         [mailbox](const QString &fps) { mailbox->putFrameRate(fps); }, Qt::DirectConnection));
 }

@@ -4,8 +4,8 @@
 #include <memory>
 
 class PreviewMailbox;
-class QcapBase;
+class QcapDevice;
 
 // Feeds the device's frames, levels and measured frame rate into the mailbox
 // until the mailbox is closed or the device is deleted.
-void feedPreview(QcapBase &device, const std::shared_ptr<PreviewMailbox> &mailbox);
+void feedPreview(QcapDevice &device, const std::shared_ptr<PreviewMailbox> &mailbox);

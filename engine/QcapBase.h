@@ -1,12 +1,8 @@
 // Common base of the engine and of every device: an object that lives on a
-// worker thread of its own and carries the preview signals.
+// worker thread of its own.
 #pragma once
 
 #include <QObject>
-#include <QString>
-#include <QVideoFrame>
-
-#include <memory>
 
 class QThread;
 
@@ -16,11 +12,6 @@ class QcapBase : public QObject
 public:
     QcapBase();
     ~QcapBase() override;
-
-signals:
-    void videoPreview(std::shared_ptr<QVideoFrame> frame);
-    void audioVolumeDB(int dB_L, int dB_R);
-    void videoFPS(QString fps);
 
 protected:
     // Initialises COM on the calling thread, moves this object to its worker

@@ -4,6 +4,8 @@
 
 #include "HardwareId.h"
 #include "IdentityText.h"
+#include "LibraryCall.h"
+#include "SupportedDevices.h"
 #include "qcap.h"
 
 #include <QMutexLocker>
@@ -25,10 +27,13 @@ QVariant idVariant(uint32_t id)
 
 } // namespace
 
-QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber) : m_id(id)
+QcapDevice::QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber,
+                       AudioPlayback audioPlayback)
+    : m_id(id)
 {
     startWorkerThread();
-    connect(this, &QcapDevice::signalStatus, this, &QcapDevice::setAudioRenderStatus);
+    if (audioPlayback == AudioPlayback::OnSignalLock)
+        connect(this, &QcapDevice::signalStatus, this, &QcapDevice::setAudioRenderStatus);
     // The audio output lives on the worker thread: stop and delete it there, as
     // the thread finishes and before the device's members go away.
     connect(
@@ -53,30 +58,36 @@ QcapDevice::~QcapDevice()
     // members go away.
     stopWorkerThread();
     if (m_handle)
-        QCAP_DESTROY(m_handle);
+        checked(QCAP_DESTROY(m_handle), "QCAP_DESTROY", int(m_id));
 }
 
 void QcapDevice::fillIdentityCache()
 {
-    if (m_modelName == QLatin1String("RX5120 USB")) {
+    if (m_modelName == familyModelName) {
         m_cachedHardwareId = readHardwareId();
         m_cachedFirmwareVersion = readFirmwareVersion();
         m_cachedDevicePath = readDevicePath();
         m_cachedSerialText = readSerialText();
-    } else if (m_modelName == QLatin1String("MQ2740 USB")) {
-        m_cachedHardwareId = readHardwareId();
-        m_cachedFirmwareVersion = readFirmwareVersion();
     }
 }
 
 void QcapDevice::registerCallbacks()
 {
-    QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(m_handle, &QcapDevice::formatChangedCallback, this);
-    QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK(m_handle, &QcapDevice::noSignalDetectedCallback,
-                                              this);
-    QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK(m_handle, &QcapDevice::signalRemovedCallback, this);
-    QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK(m_handle, &QcapDevice::videoPreviewCallback, this);
-    QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK(m_handle, &QcapDevice::audioPreviewCallback, this);
+    // A callback the library does not take only leaves that event unreported.
+    const int id = int(m_id);
+    checked(
+        QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(m_handle, &QcapDevice::formatChangedCallback, this),
+        "QCAP_REGISTER_FORMAT_CHANGED_CALLBACK", id);
+    checked(QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK(m_handle,
+                                                      &QcapDevice::noSignalDetectedCallback, this),
+            "QCAP_REGISTER_NO_SIGNAL_DETECTED_CALLBACK", id);
+    checked(
+        QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK(m_handle, &QcapDevice::signalRemovedCallback, this),
+        "QCAP_REGISTER_SIGNAL_REMOVED_CALLBACK", id);
+    checked(QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK(m_handle, &QcapDevice::videoPreviewCallback, this),
+            "QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK", id);
+    checked(QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK(m_handle, &QcapDevice::audioPreviewCallback, this),
+            "QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK", id);
 }
 
 QString QcapDevice::hardwareId() const
@@ -102,16 +113,19 @@ QString QcapDevice::serialText() const
 QString QcapDevice::readHardwareId() const
 {
     QByteArray buffer(hardwarePathBufferSize, '\0');
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, hardwarePathProperty,
-                                       reinterpret_cast<uint8_t *>(buffer.data()),
-                                       uint32_t(buffer.size()));
+    // An identity read that fails leaves its zero buffer: an empty text.
+    checked(QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, hardwarePathProperty,
+                                               reinterpret_cast<uint8_t *>(buffer.data()),
+                                               uint32_t(buffer.size())),
+            "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 20", int(m_id));
     return hardwareIdFromPath(libraryText(buffer).toUpper());
 }
 
 QString QcapDevice::readFirmwareVersion() const
 {
     uint32_t value = 0;
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY(m_handle, firmwareVersionProperty, &value);
+    checked(QCAP_GET_DEVICE_CUSTOM_PROPERTY(m_handle, firmwareVersionProperty, &value),
+            "QCAP_GET_DEVICE_CUSTOM_PROPERTY 6", int(m_id));
     return firmwareVersionText(value);
 }
 
@@ -121,16 +135,18 @@ QString QcapDevice::readDevicePath() const
     uint32_t capability = 0;
     uint32_t vendorId = 0;
     uint32_t productId = 0;
-    QCAP_QUERY_DEVICE_CAP(m_handle, &capability, path.data(), &vendorId, &productId);
+    checked(QCAP_QUERY_DEVICE_CAP(m_handle, &capability, path.data(), &vendorId, &productId),
+            "QCAP_QUERY_DEVICE_CAP", int(m_id));
     return libraryText(path).toUpper();
 }
 
 QString QcapDevice::readSerialText() const
 {
     QByteArray buffer(serialBufferSize, '\0');
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, serialTextProperty,
-                                       reinterpret_cast<uint8_t *>(buffer.data()),
-                                       uint32_t(buffer.size()));
+    checked(QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(m_handle, serialTextProperty,
+                                               reinterpret_cast<uint8_t *>(buffer.data()),
+                                               uint32_t(buffer.size())),
+            "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 27", int(m_id));
     return serialTextFromBuffer(buffer);
 }
 
@@ -149,8 +165,10 @@ uint32_t QcapDevice::formatChangedCallback(void *handle, uint32_t, uint32_t, uin
     // Work on a copy so readers never see a record that is half stored; the
     // library call keeps the previous colour space when it writes nothing.
     InputFormat format = device->currentInputFormat();
-    QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &format.colourSpace, &format.width, &format.height,
-                                        &format.interlaced, &format.frameRate);
+    checked(QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT(handle, &format.colourSpace, &format.width,
+                                                &format.height, &format.interlaced,
+                                                &format.frameRate),
+            "QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT", int(device->m_id));
     format.width = width;
     format.height = height;
     format.interlaced = interlaced;

@@ -2,6 +2,9 @@
 // setting operations the engine hands to it.
 #pragma once
 
+#include "AudioPlayback.h"
+#include "FirmwareCopy.h"
+#include "FirmwareFile.h"
 #include "FixedResolution.h"
 #include "FrameRateMeter.h"
 #include "InputFormat.h"
@@ -13,16 +16,20 @@
 #include <QMutex>
 #include <QTimer>
 #include <QVariant>
+#include <QVideoFrame>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QcapDevice : public QcapBase
 {
     Q_OBJECT
 public:
-    // Opens device number deviceNumber of the model; isOpen() tells whether it worked.
-    QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber);
+    // Opens device number deviceNumber of the model; isOpen() tells whether it
+    // worked. Its audio is played only when `audioPlayback` asks for it.
+    QcapDevice(uint32_t id, const QString &modelName, uint32_t deviceNumber,
+               AudioPlayback audioPlayback = AudioPlayback::Off);
     ~QcapDevice() override;
 
     bool isOpen() const { return m_handle != nullptr; }
@@ -38,24 +45,32 @@ public:
     // A consistent copy of the current input format.
     InputFormat currentInputFormat() const;
 
-    // EDID (slots 1..4).
-    QByteArray readEdid(uint32_t slot);
-    void writeEdidFile(const QString &path, uint32_t slot);
+    // EDID (slots 1..4) and the settings. A read gives what an unanswered read
+    // leaves (zero before any conversion) and sets *answered to whether every
+    // library call of it succeeded. A write stops at the first call the library
+    // refuses and returns whether all succeeded; an EDID file that cannot be read
+    // or is not 256 bytes long is not written and counts as refused.
+    QByteArray readEdid(uint32_t slot, bool *answered = nullptr);
+    bool writeEdidFile(const QString &path, uint32_t slot);
+    uint32_t readAudioInput(bool *answered = nullptr);
+    bool writeAudioInput(uint32_t index);
+    int readAudioVolume(bool *answered = nullptr);
+    bool writeAudioVolume(int volume);
+    uint32_t readTransferPipe(bool *answered = nullptr);
+    bool writeTransferPipe(uint32_t index);
+    bool writeDeviceName(const QString &name);
+    FixedResolution readFixedResolution(bool *answered = nullptr);
+    bool writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
 
-    // Settings.
-    uint32_t readAudioInput();
-    void writeAudioInput(uint32_t index);
-    int readAudioVolume();
-    void writeAudioVolume(int volume);
-    uint32_t readTransferPipe();
-    void writeTransferPipe(uint32_t index);
-    void writeDeviceName(const QString &name);
-    FixedResolution readFixedResolution();
-    void writeFixedResolution(bool enable, uint32_t width, uint32_t height, uint32_t framerate);
-
-    // Firmware update: hands the image to the library and polls its progress
-    // every 50 ms with the progress timer until it reads 100.
+    // Firmware update: reads and checks the file once, stamps an image with the
+    // device's serial text, hands the library a private copy of those bytes and
+    // polls its progress every 50 ms with the progress timer until it reads 100
+    // or -1. A refused file or an unknown serial text reports -1 at once.
     void startFirmwareUpdate(const QString &path);
+    // The same with a file already read and checked.
+    void startFirmwareUpdate(const FirmwareFile &file);
+    // From the start of an update until its progress reads 100 or -1.
+    bool isUpdatingFirmware() const { return m_pollingProgress; }
     const QTimer *progressTimer() const { return &m_progressTimer; }
 
     const QcapAudioRender &audioRender() const { return m_audioRender; }
@@ -69,6 +84,10 @@ signals:
     void signalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);
     void edidBinaryData(QVariant id, QString text);
+    // The media preview, emitted on the library's threads.
+    void videoPreview(std::shared_ptr<QVideoFrame> frame);
+    void audioVolumeDB(int dB_L, int dB_R);
+    void videoFPS(QString fps);
 
 private slots:
     // Starts the audio renderer with the current audio format when this device
@@ -92,6 +111,8 @@ private:
     static uint32_t audioPreviewCallback(void *handle, double sampleTime, uint8_t *buffer,
                                          uint32_t length, void *userData);
 
+    // Logs why an update does not start and reports progress -1.
+    void refuseFirmwareUpdate(const QString &reason);
     void fillIdentityCache();
     void registerCallbacks();
     QString readHardwareId() const;
@@ -114,7 +135,11 @@ private:
     // No parent: it stays on the thread that opened the device (the engine's)
     // when the device moves to its own worker thread.
     QTimer m_progressTimer;
-    // Cleared by the poll that reads 100: a timeout already queued to the
+    // Cleared by the poll that reads 100 or -1: a timeout already queued to the
     // device thread before the poll was detached must not poll again.
     std::atomic<bool> m_pollingProgress{false};
+    // What the library programs the device from; removed when the update ends.
+    // Set on the engine's thread, removed by the poll on the device's thread.
+    QMutex m_firmwareCopyLock;
+    std::unique_ptr<FirmwareCopy> m_firmwareCopy;
 };

@@ -1,6 +1,7 @@
 // A device's media preview: video frames and audio levels from the library's
 // preview callbacks, and the audio renderer started on each "Signal Lock".
 #include "DecibelLevel.h"
+#include "LibraryCall.h"
 #include "PreviewFrame.h"
 #include "QcapDevice.h"
 
@@ -10,12 +11,15 @@
 
 namespace {
 
+// A level the library does not measure shows as silence.
 int measuredLevel(const uint8_t *buffer, uint32_t length, const InputFormat &format,
                   uint32_t channel)
 {
     double dB = 0;
-    QCAP_GET_AUDIO_BUFFER_VOLUME_DB(buffer, length, format.audioChannels, format.audioBitsPerSample,
-                                    format.audioSampleRate, channel, &dB);
+    if (!succeeded(QCAP_GET_AUDIO_BUFFER_VOLUME_DB(buffer, length, format.audioChannels,
+                                                   format.audioBitsPerSample,
+                                                   format.audioSampleRate, channel, &dB)))
+        return 0;
     return audioLevelFromDb(dB);
 }
 
@@ -44,7 +48,8 @@ void QcapDevice::takeVideoBuffer(const uint8_t *buffer, uint32_t length)
     if (const auto rate = m_frameRateMeter.frameArrived(FrameRateMeter::Clock::now()))
         emit videoFPS(FrameRateMeter::text(*rate));
     // A frame is a copy of the whole picture: made only while a preview watches.
-    static const QMetaMethod videoPreviewSignal = QMetaMethod::fromSignal(&QcapBase::videoPreview);
+    static const QMetaMethod videoPreviewSignal =
+        QMetaMethod::fromSignal(&QcapDevice::videoPreview);
     if (!isSignalConnected(videoPreviewSignal))
         return;
     const InputFormat format = currentInputFormat();

@@ -2,7 +2,9 @@
 // pipe, USB names and the fixed output resolution, each a custom property.
 #include "DeviceNames.h"
 #include "Edid.h"
+#include "LibraryCall.h"
 #include "QcapDevice.h"
+#include "SupportedDevices.h"
 #include "VolumeScale.h"
 
 #include "qcap.h"
@@ -24,121 +26,146 @@ enum Property : uint32_t {
 };
 
 // The model that carries its audio input as a custom property.
-const char propertyAudioModel[] = "RX5120 USB";
+constexpr QLatin1String propertyAudioModel = familyModelName;
 constexpr uint32_t firstEdidSlot = 1;
 constexpr uint32_t lastEdidSlot = 4;
 // Property 10 reads 1 for isochronous transfers; the write uses 0 for bulk.
 constexpr uint32_t isochronousPipeValue = 1;
 constexpr uint32_t bulkPipeIndex = 1;
 
-void setBytes(void *handle, uint32_t property, const QByteArray &bytes)
+bool setValue(void *handle, uint32_t property, uint32_t value)
 {
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(handle, property,
-                                       reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                       static_cast<uint32_t>(bytes.size()));
+    return succeeded(QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, property, value));
 }
 
-QByteArray getBytes(void *handle, uint32_t property, int size)
+bool setBytes(void *handle, uint32_t property, const QByteArray &bytes)
+{
+    return succeeded(QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(
+        handle, property, reinterpret_cast<const uint8_t *>(bytes.constData()),
+        static_cast<uint32_t>(bytes.size())));
+}
+
+// A read's out-value starts at zero, so an unanswered read gives zero; whether
+// the library succeeded goes to *answered, when it is given.
+QByteArray getBytes(void *handle, uint32_t property, int size, bool *answered)
 {
     QByteArray bytes(size, '\0');
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(handle, property, reinterpret_cast<uint8_t *>(bytes.data()),
-                                       static_cast<uint32_t>(size));
+    const bool read = succeeded(QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(
+        handle, property, reinterpret_cast<uint8_t *>(bytes.data()), static_cast<uint32_t>(size)));
+    if (answered)
+        *answered = read;
     return bytes;
 }
 
-uint32_t getValue(void *handle, uint32_t property)
+uint32_t getValue(void *handle, uint32_t property, bool *answered)
 {
     uint32_t value = 0;
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, property, &value);
+    const bool read = succeeded(QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, property, &value));
+    if (answered)
+        *answered = read;
     return value;
+}
+
+// Selects the EDID slot for the transfer that follows.
+bool selectEdidSlot(void *handle, uint32_t slot)
+{
+    return setValue(handle, EdidSlot, slot) && setValue(handle, EdidTransferMode, 0);
 }
 
 } // namespace
 
-QByteArray QcapDevice::readEdid(uint32_t slot)
+QByteArray QcapDevice::readEdid(uint32_t slot, bool *answered)
 {
     QByteArray block(edidBlockSize, '\0');
+    bool read = true;
     if (slot >= firstEdidSlot && slot <= lastEdidSlot) {
-        QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, EdidSlot, slot);
-        QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, EdidTransferMode, 0);
-        block = getBytes(m_handle, EdidTransfer, edidBlockSize);
+        read = selectEdidSlot(m_handle, slot);
+        if (read)
+            block = getBytes(m_handle, EdidTransfer, edidBlockSize, &read);
     }
+    if (answered)
+        *answered = read;
     emit edidBinaryData(QVariant::fromValue(m_id), edidHexDump(block));
     return block;
 }
 
-void QcapDevice::writeEdidFile(const QString &path, uint32_t slot)
+bool QcapDevice::writeEdidFile(const QString &path, uint32_t slot)
 {
     const QByteArray block = readFileOfExactSize(path, edidBlockSize);
     if (block.isEmpty())
-        return;
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, EdidSlot, slot);
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, EdidTransferMode, 0);
-    setBytes(m_handle, EdidTransfer, block);
+        return false;
+    return selectEdidSlot(m_handle, slot) && setBytes(m_handle, EdidTransfer, block);
 }
 
-uint32_t QcapDevice::readAudioInput()
+uint32_t QcapDevice::readAudioInput(bool *answered)
 {
-    if (m_modelName == QLatin1String(propertyAudioModel))
-        return getValue(m_handle, AudioInput);
+    if (m_modelName == propertyAudioModel)
+        return getValue(m_handle, AudioInput, answered);
     uint32_t index = 0;
-    QCAP_GET_AUDIO_INPUT(m_handle, &index);
+    const bool read = succeeded(QCAP_GET_AUDIO_INPUT(m_handle, &index));
+    if (answered)
+        *answered = read;
     return index;
 }
 
-void QcapDevice::writeAudioInput(uint32_t index)
+bool QcapDevice::writeAudioInput(uint32_t index)
 {
-    if (m_modelName == QLatin1String(propertyAudioModel))
-        QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, AudioInput, index);
-    else
-        QCAP_SET_AUDIO_INPUT(m_handle, index);
+    if (m_modelName == propertyAudioModel)
+        return setValue(m_handle, AudioInput, index);
+    return succeeded(QCAP_SET_AUDIO_INPUT(m_handle, index));
 }
 
-int QcapDevice::readAudioVolume()
+int QcapDevice::readAudioVolume(bool *answered)
 {
-    return levelToVolume(getValue(m_handle, AudioVolume));
+    return levelToVolume(getValue(m_handle, AudioVolume, answered));
 }
 
-void QcapDevice::writeAudioVolume(int volume)
+bool QcapDevice::writeAudioVolume(int volume)
 {
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, AudioVolume, volumeToLevel(volume));
+    return setValue(m_handle, AudioVolume, volumeToLevel(volume));
 }
 
-uint32_t QcapDevice::readTransferPipe()
+uint32_t QcapDevice::readTransferPipe(bool *answered)
 {
     // Products with "56" in their ID's last four characters are isochronous
     // only; the device is not asked.
-    if (hardwareId().right(4).contains(QLatin1String("56")))
+    if (hardwareId().right(4).contains(QLatin1String("56"))) {
+        if (answered)
+            *answered = true;
         return 0;
-    return getValue(m_handle, TransferPipe) == isochronousPipeValue ? 0 : 1;
+    }
+    return getValue(m_handle, TransferPipe, answered) == isochronousPipeValue ? 0 : 1;
 }
 
-void QcapDevice::writeTransferPipe(uint32_t index)
+bool QcapDevice::writeTransferPipe(uint32_t index)
 {
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, TransferPipe,
-                                    index == bulkPipeIndex ? 0 : isochronousPipeValue);
+    return setValue(m_handle, TransferPipe, index == bulkPipeIndex ? 0 : isochronousPipeValue);
 }
 
-void QcapDevice::writeDeviceName(const QString &name)
+bool QcapDevice::writeDeviceName(const QString &name)
 {
-    setBytes(m_handle, VideoFunctionName, name.toLocal8Bit());
-    setBytes(m_handle, AudioFunctionName, audioNameFor(name).toLocal8Bit());
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, NameCommit, 1);
+    return setBytes(m_handle, VideoFunctionName, name.toLocal8Bit()) &&
+           setBytes(m_handle, AudioFunctionName, audioNameFor(name).toLocal8Bit()) &&
+           setValue(m_handle, NameCommit, 1);
 }
 
-FixedResolution QcapDevice::readFixedResolution()
+FixedResolution QcapDevice::readFixedResolution(bool *answered)
 {
     FixedResolution resolution;
-    resolution.enable = getValue(m_handle, FixedResolutionSwitch) == 1;
-    if (resolution.enable)
-        decodeResolutionRecord(getBytes(m_handle, FixedResolutionRecord, resolutionRecordSize),
-                               resolution);
+    bool read = false;
+    resolution.enable = getValue(m_handle, FixedResolutionSwitch, &read) == 1;
+    if (read && resolution.enable)
+        decodeResolutionRecord(
+            getBytes(m_handle, FixedResolutionRecord, resolutionRecordSize, &read), resolution);
+    if (answered)
+        *answered = read;
     return resolution;
 }
 
-void QcapDevice::writeFixedResolution(bool enable, uint32_t width, uint32_t height,
+bool QcapDevice::writeFixedResolution(bool enable, uint32_t width, uint32_t height,
                                       uint32_t framerate)
 {
-    QCAP_SET_DEVICE_CUSTOM_PROPERTY(m_handle, FixedResolutionSwitch, enable ? 1 : 0);
-    setBytes(m_handle, FixedResolutionRecord, encodeResolutionRecord(width, height, framerate));
+    return setValue(m_handle, FixedResolutionSwitch, enable ? 1 : 0) &&
+           setBytes(m_handle, FixedResolutionRecord,
+                    encodeResolutionRecord(width, height, framerate));
 }

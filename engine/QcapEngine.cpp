@@ -2,10 +2,14 @@
 
 #include "DeviceNames.h"
 #include "Edid.h"
+#include "EngineActions.h"
 #include "EngineLog.h"
+#include "FirmwareCopy.h"
 #include "HardwareId.h"
 #include "IdentityText.h"
+#include "LibraryCall.h"
 #include "QcapDevice.h"
+#include "SettingWrites.h"
 #include "qcap.h"
 
 #include <QCoreApplication>
@@ -15,13 +19,14 @@
 
 Q_LOGGING_CATEGORY(lcEngine, "vexon.engine")
 
-QcapEngine::QcapEngine(QObject *actionCreator)
-    : m_recoveryLibraryPath(QStringLiteral("./CCUVC.X86.DLL"))
+QcapEngine::QcapEngine(EngineActions &actions, AudioPlayback audioPlayback)
+    : m_audioPlayback(audioPlayback), m_recoveryLibraryPath(QStringLiteral("./CCUVC.X86.DLL"))
 {
+    FirmwareCopy::removeAbandonedCopies();
     loadRecoveryLibrary();
     startWorkerThread();
     configureCaptureLibrary();
-    connectActions(actionCreator);
+    connectActions(actions);
 }
 
 QcapEngine::~QcapEngine()
@@ -47,75 +52,48 @@ void QcapEngine::loadRecoveryLibrary()
 
 void QcapEngine::configureCaptureLibrary()
 {
-    QCAP_SET_SYSTEM_DEBUG_LEVEL(1);
-    QCAP_SET_SYSTEM_CONFIGURATION(1, 0, 0, 1, 1, 3000, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0,
-                                  1000, 0, 1, 0, 0);
+    checked(QCAP_SET_SYSTEM_DEBUG_LEVEL(1), "QCAP_SET_SYSTEM_DEBUG_LEVEL");
+    checked(QCAP_SET_SYSTEM_CONFIGURATION(1, 0, 0, 1, 1, 3000, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0,
+                                          0, 0, 1000, 0, 1, 0, 0),
+            "QCAP_SET_SYSTEM_CONFIGURATION");
 }
 
-void QcapEngine::connectActions(QObject *actionCreator)
+void QcapEngine::connectActions(EngineActions &actions)
 {
-    enum Direction { ToEngine, ToActionCreator };
-    struct Wire
-    {
-        Direction direction;
-        const char *signal;
-        const char *member;
+    // Requests arrive as the actions' signals; results leave as the actions'
+    // signals of the same name, so that whoever listens there receives them.
+    const auto request = [&](auto signal, auto slot) {
+        connect(&actions, signal, this, slot, Qt::AutoConnection);
     };
-    // Requests arrive as the action creator's signals; results leave as the
-    // action creator's signals of the same name, so they become actions too.
-    const Wire wiring[] = {
-        {ToEngine, SIGNAL(exitApp()), SLOT(exitApp())},
-        {ToEngine, SIGNAL(enumUsbDevicesQuery()), SLOT(enumUsbDevices())},
-        {ToActionCreator, SIGNAL(enumUsbDevicesReply(QString, QVariant)),
-         SIGNAL(enumUsbDevicesReply(QString, QVariant))},
-        {ToEngine, SIGNAL(createDevice(QVariant, QString, QString, QVariant)),
-         SLOT(createDevice(QVariant, QString, QString, QVariant))},
-        {ToActionCreator, SIGNAL(createDeviceResult(QVariant, QString, QString, QString, QString)),
-         SIGNAL(createDeviceResult(QVariant, QString, QString, QString, QString))},
-        {ToActionCreator, SIGNAL(deviceSignalStatus(QVariant, QString)),
-         SIGNAL(deviceSignalStatus(QVariant, QString))},
-        {ToEngine, SIGNAL(updateFirmware(QVariant, QString)),
-         SLOT(updateFirmware(QVariant, QString))},
-        {ToEngine, SIGNAL(recoverFirmware(QString)), SLOT(recoverFirmware(QString))},
-        {ToActionCreator, SIGNAL(updateProgress(QVariant, QVariant)),
-         SIGNAL(updateProgress(QVariant, QVariant))},
-        {ToEngine, SIGNAL(setPreferredEdid(QVariant, QVariant, QString)),
-         SLOT(setPreferredEdid(QVariant, QVariant, QString))},
-        {ToActionCreator, SIGNAL(preferredEdid(QVariant, QVariant)),
-         SIGNAL(preferredEdid(QVariant, QVariant))},
-        {ToEngine, SIGNAL(setDeviceAudioInput(QVariant, QVariant)),
-         SLOT(setDeviceAudioInput(QVariant, QVariant))},
-        {ToActionCreator, SIGNAL(deviceAudioInput(QVariant, QVariant)),
-         SIGNAL(deviceAudioInput(QVariant, QVariant))},
-        {ToEngine, SIGNAL(setDeviceAudioVolume(QVariant, QVariant)),
-         SLOT(setDeviceAudioVolume(QVariant, QVariant))},
-        {ToActionCreator, SIGNAL(deviceAudioVolume(QVariant, QVariant)),
-         SIGNAL(deviceAudioVolume(QVariant, QVariant))},
-        {ToEngine, SIGNAL(setTransferPipe(QVariant, QVariant)),
-         SLOT(setTransferPipe(QVariant, QVariant))},
-        {ToActionCreator, SIGNAL(deviceTransferPipe(QVariant, QVariant)),
-         SIGNAL(deviceTransferPipe(QVariant, QVariant))},
-        {ToEngine, SIGNAL(setDeviceName(QVariant, QString)),
-         SLOT(setDeviceName(QVariant, QString))},
-        {ToEngine,
-         SIGNAL(
-             setFixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant)),
-         SLOT(
-             setFixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant))},
-        {ToActionCreator,
-         SIGNAL(fixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant)),
-         SIGNAL(fixedSingleCustomizedResolution(QVariant, QVariant, QVariant, QVariant, QVariant))},
-        {ToActionCreator, SIGNAL(deviceSerialText(QVariant, QString)),
-         SIGNAL(deviceSerialText(QVariant, QString))},
-        {ToEngine, SIGNAL(watchPreview(QVariant, QVariant)),
-         SLOT(watchPreview(QVariant, QVariant))},
+    const auto result = [&](auto signal, auto action) {
+        connect(this, signal, &actions, action, Qt::AutoConnection);
     };
-    for (const Wire &wire : wiring) {
-        if (wire.direction == ToEngine)
-            connect(actionCreator, wire.signal, this, wire.member, Qt::AutoConnection);
-        else
-            connect(this, wire.signal, actionCreator, wire.member, Qt::AutoConnection);
-    }
+    request(&EngineActions::exitApp, &QcapEngine::exitApp);
+    request(&EngineActions::enumUsbDevicesQuery, &QcapEngine::enumUsbDevices);
+    result(&QcapEngine::enumUsbDevicesReply, &EngineActions::enumUsbDevicesReply);
+    request(&EngineActions::createDevice, &QcapEngine::createDevice);
+    result(&QcapEngine::createDeviceResult, &EngineActions::createDeviceResult);
+    result(&QcapEngine::createDeviceFailed, &EngineActions::createDeviceFailed);
+    result(&QcapEngine::deviceSignalStatus, &EngineActions::deviceSignalStatus);
+    request(&EngineActions::updateFirmware, &QcapEngine::updateFirmware);
+    request(&EngineActions::recoverFirmware, &QcapEngine::recoverFirmware);
+    result(&QcapEngine::updateProgress, &EngineActions::updateProgress);
+    request(&EngineActions::setPreferredEdid, &QcapEngine::setPreferredEdid);
+    result(&QcapEngine::preferredEdid, &EngineActions::preferredEdid);
+    request(&EngineActions::setDeviceAudioInput, &QcapEngine::setDeviceAudioInput);
+    result(&QcapEngine::deviceAudioInput, &EngineActions::deviceAudioInput);
+    request(&EngineActions::setDeviceAudioVolume, &QcapEngine::setDeviceAudioVolume);
+    result(&QcapEngine::deviceAudioVolume, &EngineActions::deviceAudioVolume);
+    request(&EngineActions::setTransferPipe, &QcapEngine::setTransferPipe);
+    result(&QcapEngine::deviceTransferPipe, &EngineActions::deviceTransferPipe);
+    request(&EngineActions::setDeviceName, &QcapEngine::setDeviceName);
+    request(&EngineActions::setFixedSingleCustomizedResolution,
+            &QcapEngine::setFixedSingleCustomizedResolution);
+    result(&QcapEngine::fixedSingleCustomizedResolution,
+           &EngineActions::fixedSingleCustomizedResolution);
+    result(&QcapEngine::deviceWriteFailed, &EngineActions::deviceWriteFailed);
+    result(&QcapEngine::deviceSerialText, &EngineActions::deviceSerialText);
+    request(&EngineActions::watchPreview, &QcapEngine::watchPreview);
 }
 
 void QcapEngine::exitApp()
@@ -140,6 +118,19 @@ QcapDevice *QcapEngine::deviceAt(const QVariant &id) const
     return m_devices.at(int(position));
 }
 
+bool QcapEngine::refusedDuringUpdate(const char *request) const
+{
+    for (const QcapDevice *device : m_devices) {
+        if (device && device->isUpdatingFirmware()) {
+            qCWarning(lcEngine).noquote()
+                << "the" << request << "is refused: the firmware of device" << device->id()
+                << "is being updated";
+            return true;
+        }
+    }
+    return false;
+}
+
 void QcapEngine::placeDevice(int position, QcapDevice *device)
 {
     while (m_devices.size() <= position)
@@ -153,19 +144,29 @@ void QcapEngine::createDevice(QVariant id, QString hwID, QString deviceID, QVari
     const uint32_t position = id.toUInt();
     if (position >= registryCapacity)
         return;
+    const QcapDevice *registered = deviceAt(id);
+    if (registered && registered->isUpdatingFirmware()) {
+        qCWarning(lcEngine).noquote()
+            << "device" << position << "is not opened again: its firmware is being updated";
+        return;
+    }
     // A device still registered under this id is closed before it is opened again.
     placeDevice(int(position), nullptr);
 
     std::unique_ptr<QcapDevice> device = openDevice(position, hwID, deviceID, deviceNum.toUInt());
+    // Said at once: nothing later tells a device that failed from one still opening.
     if (device)
         registerDevice(id, std::move(device));
+    else
+        emit createDeviceFailed(id, hwID, cameraDescription(devicePathFragment(hwID)));
 }
 
 std::unique_ptr<QcapDevice> QcapEngine::openDevice(uint32_t id, const QString &hardwareId,
-                                                   const QString &modelName, uint32_t deviceNumber)
+                                                   const QString &modelName,
+                                                   uint32_t deviceNumber) const
 {
     chooseDefaultCaptureDevice(hardwareId);
-    auto device = std::make_unique<QcapDevice>(id, modelName, deviceNumber);
+    auto device = std::make_unique<QcapDevice>(id, modelName, deviceNumber, m_audioPlayback);
     if (!device->isOpen())
         return nullptr;
     return device;
@@ -173,12 +174,12 @@ std::unique_ptr<QcapDevice> QcapEngine::openDevice(uint32_t id, const QString &h
 
 void QcapEngine::registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> device)
 {
-    connect(device.get(), SIGNAL(signalStatus(QVariant, QString)), this,
-            SLOT(signalStatus(QVariant, QString)), Qt::AutoConnection);
-    connect(device.get(), SIGNAL(updateProgress(QVariant, QVariant)), this,
-            SIGNAL(updateProgress(QVariant, QVariant)), Qt::AutoConnection);
-    connect(device.get(), SIGNAL(edidBinaryData(QVariant, QString)), this,
-            SIGNAL(edidBinaryData(QVariant, QString)), Qt::AutoConnection);
+    connect(device.get(), &QcapDevice::signalStatus, this, &QcapEngine::signalStatus,
+            Qt::AutoConnection);
+    connect(device.get(), &QcapDevice::updateProgress, this, &QcapEngine::updateProgress,
+            Qt::AutoConnection);
+    connect(device.get(), &QcapDevice::edidBinaryData, this, &QcapEngine::edidBinaryData,
+            Qt::AutoConnection);
     announceDevice(id, *device);
     const int position = int(device->id());
     placeDevice(position, device.release());
@@ -189,7 +190,8 @@ void QcapEngine::chooseDefaultCaptureDevice(const QString &hardwareId)
     const QString videoName = cameraDescription(devicePathFragment(hardwareId));
     const QByteArray video = videoName.toLocal8Bit();
     const QByteArray audio = audioNameFor(videoName).toLocal8Bit();
-    QCAP_SET_DEFAULT_CUSTOM_DEVICE(video.constData(), audio.constData());
+    checked(QCAP_SET_DEFAULT_CUSTOM_DEVICE(video.constData(), audio.constData()),
+            "QCAP_SET_DEFAULT_CUSTOM_DEVICE");
 }
 
 void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
@@ -200,12 +202,25 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     emit createDeviceResult(id, device.hardwareId(), deviceName, firmwareVersion, serialNumber);
     emit deviceSerialText(id, device.serialText());
 
-    emit deviceAudioInput(id, uint(device.readAudioInput()));
-    emit deviceAudioVolume(id, int(device.readAudioVolume()));
-    emit deviceTransferPipe(id, uint(device.readTransferPipe()));
-    const QByteArray edid = device.readEdid(1);
+    // A read the library refuses reports what an unanswered read leaves; the
+    // log tells which.
+    bool answered = true;
+    const auto note = [&](const QString &setting) {
+        if (!answered)
+            qCDebug(lcEngine).noquote() << "device" << device.id() << "did not answer its"
+                                        << settingWords(setting) << "when it was opened";
+    };
+    emit deviceAudioInput(id, uint(device.readAudioInput(&answered)));
+    note(setting::audioInput);
+    emit deviceAudioVolume(id, int(device.readAudioVolume(&answered)));
+    note(setting::volume);
+    emit deviceTransferPipe(id, uint(device.readTransferPipe(&answered)));
+    note(setting::transferPipe);
+    const QByteArray edid = device.readEdid(1, &answered);
+    note(setting::edid);
     emit preferredEdid(id, int(builtInEdidIndex(builtInEdidFolder(), edid)));
-    const FixedResolution resolution = device.readFixedResolution();
+    const FixedResolution resolution = device.readFixedResolution(&answered);
+    note(setting::output);
     emit fixedSingleCustomizedResolution(id, resolution.enable, uint(resolution.width),
                                          uint(resolution.height), uint(resolution.framerate));
 }

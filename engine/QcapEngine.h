@@ -2,6 +2,7 @@
 // actions into capture-library calls and reports results as actions.
 #pragma once
 
+#include "AudioPlayback.h"
 #include "CameraList.h"
 #include "QcapBase.h"
 
@@ -11,10 +12,21 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
+class EngineActions;
 class QcapDevice;
+struct FirmwareFile;
+
+// The pauses of a recovery: after the device console tool, and between two
+// listings while waiting for the device to come back. Tests shorten them.
+struct RecoveryPauses
+{
+    std::chrono::milliseconds afterDriver{2000};
+    std::chrono::milliseconds betweenListings{200};
+};
 
 class QcapEngine : public QcapBase
 {
@@ -23,15 +35,22 @@ public:
     // Recovery library entry point: vendor id, product id, image path, result slot.
     using RecoverFunction = int (*)(int vendorId, int productId, const char *path, quint64 *result);
 
-    explicit QcapEngine(QObject *actionCreator);
+    // Wires the engine to `actions` (requests in, results out); devices it
+    // opens play their audio only when `audioPlayback` says so.
+    QcapEngine(EngineActions &actions, AudioPlayback audioPlayback);
     ~QcapEngine() override;
 
-    RecoverFunction recoverFunction() const { return m_recoverFunction; }
+    // The recovery tool or driver package missing from the current folder, the
+    // first one found; empty when both are there.
+    static QString missingRecoveryTool();
+    // Call before the first recovery; the program keeps the defaults.
+    void setRecoveryPauses(const RecoveryPauses &pauses) { m_recoveryPauses = pauses; }
 
 signals:
     void enumUsbDevicesReply(QString hwID, QVariant deviceNum);
     void createDeviceResult(QVariant id, QString hwID, QString deviceName, QString fwVer,
                             QString serialNumber);
+    void createDeviceFailed(QVariant id, QString hwID, QString deviceName);
     void deviceSignalStatus(QVariant id, QString status);
     void updateProgress(QVariant id, QVariant progress);
     void preferredEdid(QVariant id, QVariant index);
@@ -40,8 +59,7 @@ signals:
     void deviceTransferPipe(QVariant id, QVariant index);
     void fixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                          QVariant height, QVariant framerate);
-    // The full serial text, right after createDeviceResult: an action too, as
-    // rows show only six characters of it and devices of one batch differ later.
+    void deviceWriteFailed(QVariant id, QString setting);
     void deviceSerialText(QVariant id, QString serialText);
     // Details the window does not show, for the command line; they are not actions.
     // The EDID block read while the device was opened, as a hex dump.
@@ -58,34 +76,46 @@ public slots:
     void updateFirmware(QVariant id, QString path);
     void recoverFirmware(QString path);
     void setPreferredEdid(QVariant id, QVariant index, QString filePath);
-    void setPreferredEdid(QVariant id, QVariant index);
     void setDeviceAudioInput(QVariant id, QVariant index);
     void setDeviceAudioVolume(QVariant id, QVariant volume);
     void setTransferPipe(QVariant id, QVariant index);
     void setDeviceName(QVariant id, QString name);
     void setFixedSingleCustomizedResolution(QVariant id, QVariant enable, QVariant width,
                                             QVariant height, QVariant framerate);
-    // Feeds the device's frames, levels and measured frame rate into `watch`, a
-    // preview window's std::shared_ptr<PreviewMailbox>, until the window closes
-    // it or the device goes away.
+    // Feeds the preview window's mailbox until the window closes it or the
+    // device goes away.
     void watchPreview(QVariant id, QVariant watch);
 
 private:
     void loadRecoveryLibrary();
     void configureCaptureLibrary();
-    void connectActions(QObject *actionCreator);
+    void connectActions(EngineActions &actions);
     // Deletes every registered device, first to last.
     void clearDevices();
     // The registry rule: the device at position id (taken as unsigned), or null
     // when there is none there.
     QcapDevice *deviceAt(const QVariant &id) const;
+    // The device at id for a setting write; none while its firmware is being
+    // updated, as a write could interrupt the update.
+    QcapDevice *settableDeviceAt(const QVariant &id, const char *setting) const;
+    // Whether a write of the setting, or its read-back, succeeded; answers one
+    // that did not with deviceWriteFailed.
+    bool taken(const QVariant &id, const QString &setting, bool succeeded);
+    // After a write the device took: reads the setting back through `read` and
+    // answers with `echo` carrying the value, or with deviceWriteFailed.
+    template <typename Value>
+    void echoReadBack(const QVariant &id, const QString &setting, QcapDevice &device,
+                      Value (QcapDevice::*read)(bool *),
+                      void (QcapEngine::*echo)(QVariant, QVariant));
+    // Whether some device's firmware is being updated; logs the refused request.
+    bool refusedDuringUpdate(const char *request) const;
     // Puts device (null for one that did not open) at position, padding with
     // null entries; a device already there is deleted first.
     void placeDevice(int position, QcapDevice *device);
     // Opens device number deviceNumber of the model for the hardware ID; null when
     // it does not open.
-    static std::unique_ptr<QcapDevice> openDevice(uint32_t id, const QString &hardwareId,
-                                                  const QString &modelName, uint32_t deviceNumber);
+    std::unique_ptr<QcapDevice> openDevice(uint32_t id, const QString &hardwareId,
+                                           const QString &modelName, uint32_t deviceNumber) const;
     // Connects an open device, announces it and puts it at the position of its id.
     void registerDevice(const QVariant &id, std::unique_ptr<QcapDevice> device);
     // Tells the library which video and audio capture devices the next open uses.
@@ -99,10 +129,10 @@ private:
     // Recovery: lists the cameras until a device of the family that was not in
     // `before` shows up; the newcomers of that listing, or none after the last
     // listing.
-    static QList<CameraEntry> waitForRecoveredDevice(const QList<CameraEntry> &before);
-    // Recovery: opens the device that came back under id and updates it, or
-    // reports why not.
-    void updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const QString &path);
+    QList<CameraEntry> waitForRecoveredDevice(const QList<CameraEntry> &before) const;
+    // Recovery: opens the device that came back under id and updates it with
+    // the image read at the start, or reports why not.
+    void updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const FirmwareFile &image);
     // Recovery: emits the failure report, progress -1 for device 0.
     void reportRecoveryFailure();
     // The first listed camera whose upper-case device name contains text; none
@@ -115,11 +145,13 @@ private:
     // wild id cannot make it pad itself out of memory.
     static constexpr uint32_t registryCapacity = 1024;
 
+    const AudioPlayback m_audioPlayback;
     QString m_recoveryLibraryPath;
     QLibrary m_recoveryLibrary;
     bool m_recoveryLibraryLoaded = false;
     RecoverFunction m_recoverFunction = nullptr;
     quint64 m_recoveryResult = 0;
+    RecoveryPauses m_recoveryPauses;
     // Position == device id. A device that failed to open keeps its position as
     // a null entry, so later ids still reach their own device.
     QList<QcapDevice *> m_devices;

@@ -2,26 +2,15 @@
 #include "CameraList.h"
 #include "HardwareId.h"
 #include "QcapEngine.h"
+#include "SupportedDevices.h"
 
 #include <QStringList>
 
-namespace {
-
-struct FixedProduct
-{
-    QLatin1String description;
-    QLatin1String hardwareId;
-};
-
-constexpr FixedProduct fixedProducts[] = {
-    {QLatin1String("Vexon HD+"), QLatin1String("4F195300")},
-    {QLatin1String("Vexon SDI+"), QLatin1String("4F195301")},
-};
-
-} // namespace
-
 void QcapEngine::enumUsbDevices()
 {
+    // A search closes every device: never one whose firmware is being updated.
+    if (refusedDuringUpdate("device search"))
+        return;
     clearDevices();
 
     const QStringList hardwareIds = listedHardwareIds();
@@ -29,9 +18,10 @@ void QcapEngine::enumUsbDevices()
     // The fixed products go first, in the order their cameras are listed; each
     // takes one matching entry out of the list.
     QStringList remaining = hardwareIds;
+    const QList<FixedProduct> products = fixedProducts();
     for (const QString &entry : hardwareIds) {
         const QString description = cameraDescription(devicePathFragment(entry));
-        for (const FixedProduct &product : fixedProducts) {
+        for (const FixedProduct &product : products) {
             if (description != product.description)
                 continue;
             const int at = remaining.indexOf(product.hardwareId);

@@ -1,8 +1,10 @@
 // Recovery: bring back a device that only shows up as its USB boot loader, then
 // update it with the same image. Only the device that came back is ever
 // updated: other devices of the family may be attached beside it.
+#include "DeviceIds.h"
 #include "EngineLog.h"
-#include "FirmwareImage.h"
+#include "FirmwareCopy.h"
+#include "FirmwareFile.h"
 #include "HardwareId.h"
 #include "QcapDevice.h"
 #include "QcapEngine.h"
@@ -24,9 +26,16 @@ constexpr int bootLoaderVendorId = 0x04B4;
 constexpr int bootLoaderProductId = 0x00F3;
 
 constexpr int consoleToolTimeoutMs = 30000;
-constexpr unsigned long afterDriverPauseMs = 2000;
-constexpr unsigned long betweenListingsPauseMs = 200;
 constexpr int maxListings = 21;
+// The recovery library writes 1 or 0 into the result slot, if at all: a slot
+// that still holds this after the call was left alone.
+constexpr quint64 untouchedRecoveryResult = ~quint64(0);
+constexpr quint64 failedRecoveryResult = 0;
+
+void pause(std::chrono::milliseconds duration)
+{
+    QThread::msleep(static_cast<unsigned long>(duration.count()));
+}
 
 void logRecoveryError(const QString &message)
 {
@@ -86,33 +95,43 @@ void QcapEngine::recoverFirmware(QString path)
 {
     if (path.isEmpty())
         return;
-    // The device that comes back takes the next free id, so the devices the user
-    // already has keep theirs. The store hands out the same id when it sees the
-    // request, so the id is used up even when the recovery fails.
-    const uint32_t id = uint32_t(m_devices.size());
+    // Every id handed out so far has its registry position, so the window's
+    // store, counting the ids it handed out, names the same one.
+    const uint32_t id = uint32_t(recoveredDeviceId(m_devices.size()));
     if (id >= registryCapacity)
         return;
     placeDevice(int(id), nullptr);
-    if (!QFile::exists(consoleToolFile)) {
-        logRecoveryError(QStringLiteral("not found devcon.exe"));
+    // A missing tool is reported as a failed recovery too: the window keeps a
+    // device search and its closing guarded until the recovery has ended.
+    const QString missing = missingRecoveryTool();
+    if (!missing.isEmpty()) {
+        logRecoveryError(missing == consoleToolFile ? QStringLiteral("not found devcon.exe")
+                                                    : QStringLiteral("not found inf file."));
+        reportRecoveryFailure();
         return;
     }
-    if (!QFile::exists(driverPackage)) {
-        logRecoveryError(QStringLiteral("not found inf file."));
+    // The boot loader runs whatever it is given: only a sound FX3 boot image is
+    // read, once, and those bytes are what the recovery library and the update
+    // after it get, whatever happens to the file meanwhile.
+    const FirmwareFile image = readFirmwareFile(path);
+    const QString problem = image.check.kind != FirmwareKind::Image
+                                ? QStringLiteral("a recovery takes only an FX3 boot image (img)")
+                                : image.check.problem;
+    if (!problem.isEmpty()) {
+        qCWarning(lcEngine).noquote() << "firmware recovery refused:" << path << "-" << problem;
+        reportRecoveryFailure();
         return;
     }
-    // The boot loader runs whatever it is given: a malformed image is refused
-    // before anything reaches a device.
-    const FirmwareImageCheck image = checkFirmwareFile(path);
-    if (!image.ok) {
-        qCWarning(lcEngine).noquote()
-            << "firmware recovery refused:" << path << "-" << image.problem;
+    const std::unique_ptr<FirmwareCopy> copy =
+        FirmwareCopy::write(image.content, QStringLiteral("img"));
+    if (!copy) {
+        logRecoveryError(QStringLiteral("the private copy of the image cannot be written"));
         reportRecoveryFailure();
         return;
     }
     const QList<CameraEntry> before = familyCameras();
     installBootLoaderDriver();
-    QThread::msleep(afterDriverPauseMs);
+    pause(m_recoveryPauses.afterDriver);
 
     // Without the recovery library nothing can bring the device back, and a
     // device found anyway would not be the one under recovery.
@@ -121,9 +140,16 @@ void QcapEngine::recoverFirmware(QString path)
         reportRecoveryFailure();
         return;
     }
-    const QByteArray localPath = path.toLocal8Bit();
+    const QByteArray localPath = copy->path().toLocal8Bit();
+    m_recoveryResult = untouchedRecoveryResult;
     m_recoverFunction(bootLoaderVendorId, bootLoaderProductId, localPath.constData(),
                       &m_recoveryResult);
+    // A device of the family that shows up now was not brought back by it.
+    if (m_recoveryResult == failedRecoveryResult) {
+        logRecoveryError(QStringLiteral("the recovery library reports a failure"));
+        reportRecoveryFailure();
+        return;
+    }
 
     const QList<CameraEntry> returned = waitForRecoveredDevice(before);
     if (returned.isEmpty()) {
@@ -136,7 +162,16 @@ void QcapEngine::recoverFirmware(QString path)
         reportRecoveryFailure();
         return;
     }
-    updateRecoveredDevice(id, returned.first(), path);
+    updateRecoveredDevice(id, returned.first(), image);
+}
+
+QString QcapEngine::missingRecoveryTool()
+{
+    if (!QFile::exists(consoleToolFile))
+        return consoleToolFile;
+    if (!QFile::exists(driverPackage))
+        return driverPackage;
+    return QString();
 }
 
 void QcapEngine::installBootLoaderDriver()
@@ -148,19 +183,20 @@ void QcapEngine::installBootLoaderDriver()
     consoleTool.close();
 }
 
-QList<CameraEntry> QcapEngine::waitForRecoveredDevice(const QList<CameraEntry> &before)
+QList<CameraEntry> QcapEngine::waitForRecoveredDevice(const QList<CameraEntry> &before) const
 {
     for (int listing = 1;; ++listing) {
         const QList<CameraEntry> added = newcomers(before, familyCameras());
         if (listing == maxListings)
             return {};
-        QThread::msleep(betweenListingsPauseMs);
+        pause(m_recoveryPauses.betweenListings);
         if (!added.isEmpty())
             return added;
     }
 }
 
-void QcapEngine::updateRecoveredDevice(uint32_t id, const CameraEntry &camera, const QString &path)
+void QcapEngine::updateRecoveredDevice(uint32_t id, const CameraEntry &camera,
+                                       const FirmwareFile &image)
 {
     const QList<CameraEntry> family = familyCameras();
     int deviceNumber = -1;
@@ -196,7 +232,7 @@ void QcapEngine::updateRecoveredDevice(uint32_t id, const CameraEntry &camera, c
     }
     QcapDevice &recovered = *device;
     registerDevice(QVariant(int(id)), std::move(device));
-    recovered.startFirmwareUpdate(path);
+    recovered.startFirmwareUpdate(image);
 }
 
 void QcapEngine::reportRecoveryFailure()

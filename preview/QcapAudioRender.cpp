@@ -4,9 +4,12 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcAudio, "vexon.audio")
 
 namespace {
 
@@ -53,6 +56,9 @@ void QcapAudioRender::start(int channels, int sampleSize, int sampleRate)
     output->start(audioDevice.get());
     outputOpened = output->error() != QAudio::OpenError;
     started = true;
+    qCDebug(lcAudio).nospace() << "audio output " << (outputOpened ? "opened" : "failed to open")
+                               << ": " << channels << " channels, " << sampleSize << " bits, "
+                               << sampleRate << " Hz";
 }
 
 void QcapAudioRender::push(char *data, qint64 length)

@@ -31,7 +31,10 @@ for argument in "$@"; do
 done
 
 ./scripts/install-deps.sh
-./scripts/build.sh build
+# Only what this script runs: the window, vexonctl, the EDID files, the recovery
+# stand-ins and the helper that closes the window; the test command builds the rest.
+./scripts/build.sh build -- vexon-config vexonctl vexon_edid_files vexon_devcon vexon_ccuvc \
+    x11-close-window
 
 program=./build/vexon-config
 title="Tarvell Vexon+ configuration tool"

@@ -28,6 +28,9 @@ void restoreRunningInstance(const QString &title, const QString &instanceKey);
 // Windows finds the window by its title and needs nothing here.
 void acceptRestoreRequests(QWindow *window, const QString &instanceKey);
 
+// Whether a process with this id runs now (one of another user's counts too).
+bool isProcessRunning(qint64 processId);
+
 #ifdef _WIN32
 // The process command line as a conventional argument vector in the ANSI code
 // page: argc strings followed by a null entry. Returns null when the command

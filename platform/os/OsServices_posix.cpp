@@ -7,6 +7,9 @@
 #include <QLoggingCategory>
 #include <QWindow>
 
+#include <cerrno>
+#include <signal.h>
+
 Q_LOGGING_CATEGORY(lcOs, "vexon.os")
 
 namespace os {
@@ -91,6 +94,14 @@ void acceptRestoreRequests(QWindow *window, const QString &instanceKey)
         qCDebug(lcOs) << "listening for restore requests";
     else
         qCWarning(lcOs) << "cannot listen for restore requests:" << server->errorString();
+}
+
+bool isProcessRunning(qint64 processId)
+{
+    if (processId <= 0 || pid_t(processId) != processId)
+        return false;
+    // Signal 0 only asks whether the process exists; EPERM means it does.
+    return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
 }
 
 } // namespace os

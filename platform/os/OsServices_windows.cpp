@@ -137,4 +137,18 @@ void freeArgumentVector(char **argv)
     delete[] argv;
 }
 
+bool isProcessRunning(qint64 processId)
+{
+    if (processId <= 0 || DWORD(processId) != processId)
+        return false;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId));
+    // A process of another user may be closed to us: it runs all the same.
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD exitCode = 0;
+    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
 } // namespace os

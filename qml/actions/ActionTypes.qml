@@ -17,6 +17,7 @@ KeyTable {
     property string enumUsbDevicesReply
     property string createDevice
     property string createDeviceResult
+    property string createDeviceFailed
     property string deviceSignalStatus
     property string setPreferredEdid
     property string preferredEdid
@@ -32,6 +33,7 @@ KeyTable {
     property string setDeviceName
     property string setFixedSingleCustomizedResolution
     property string fixedSingleCustomizedResolution
+    property string deviceWriteFailed
     property string deviceSerialText
     property string watchPreview
 }

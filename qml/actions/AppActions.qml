@@ -18,6 +18,7 @@ ActionCreator {
     signal enumUsbDevicesReply(string hwID, var deviceNum)
     signal createDevice(var id, string hwID, string deviceID, var deviceNum)
     signal createDeviceResult(var id, string hwID, string deviceName, string fwVer, string serialNumber)
+    signal createDeviceFailed(var id, string hwID, string deviceName)
     signal deviceSignalStatus(var id, string status)
     signal setPreferredEdid(var id, var index, string filePath)
     signal preferredEdid(var id, var index)
@@ -33,6 +34,7 @@ ActionCreator {
     signal setDeviceName(var id, string name)
     signal setFixedSingleCustomizedResolution(var id, var enable, var width, var height, var framerate)
     signal fixedSingleCustomizedResolution(var id, var enable, var width, var height, var framerate)
+    signal deviceWriteFailed(var id, string setting)
     signal deviceSerialText(var id, string serialText)
     signal watchPreview(var id, var watch)
 }

@@ -3,7 +3,6 @@ import QtQml.Models 2.15
 import QuickFlux 1.1
 import Vexon.Rules 1.0
 import "../actions"
-import "parameter/HardwareID.js" as HardwareID
 
 // All state of the user interface. It changes only in the filters below, except
 // recoveryMode, recoverBusyIndicatorRunning, recoverFirmwareFailedMsgVisible and
@@ -23,12 +22,9 @@ Store {
 
     property string imageFilePath: ""
     property int updateProgressValue: 0
-    property int hwIdIndex: 0
     property int deviceCount: 0
     property int selectDeviceId: -1
     property bool updateProgressBarVisible: false
-    property bool volumeMute: true
-    property int tempVolume: 0
     property bool isDeviceNameChanged: false
     property bool recoveryMode: false
     property bool recoverBusyIndicatorRunning: false
@@ -44,6 +40,8 @@ Store {
     // Cutting an update short can leave the device unusable: while this is true no
     // search runs (it would destroy the device's handle) and closing asks first.
     readonly property bool firmwareUpdateRunning: runningFirmwareJob !== ""
+    // The names of the devices the last search asked to open that did not open.
+    property var unopenedDeviceNames: []
 
     // Rows are found by their device id, not by position: a device that fails to
     // open leaves no row, so later rows sit below their ids.
@@ -60,7 +58,11 @@ Store {
     }
 
     function isValidDevice(hwID) {
-        return JSON.stringify(HardwareID.hwID[hwIdIndex]).indexOf(hwID) !== -1;
+        return DeviceRules.isSupportedDevice(hwID);
+    }
+
+    function audioInputsOf(device) {
+        return device && DeviceRules.offersSdiAudioInputs(device.hwID) ? audioInputsSdi : audioInputs;
     }
 
     function rowOfDevice(id) {
@@ -74,7 +76,7 @@ Store {
     // Ids 0 to deviceCount - 1 were handed out since the last search; anything else
     // comes from an earlier search.
     function isHandedOut(id) {
-        return Number.isInteger(id) && id >= 0 && id < deviceCount;
+        return DeviceRules.isHandedOutId(id, deviceCount);
     }
 
     // The row to change for a device id; -1, with one debug line, when there is none.
@@ -105,52 +107,30 @@ Store {
         ListElement { name: "UVC modes"; visiblePage: false }
     }
 
-    ListModel {
+    // The choice lists are the ones the command line checks values against.
+    ChoiceList {
         id: preferredEdids
-        ListElement { name: "Custom" }
-        ListElement { name: "Auto" }
-        ListElement { name: "1920x1200p @60" }
-        ListElement { name: "1920x1080p @60" }
-        ListElement { name: "1680x1050p @60" }
-        ListElement { name: "1600x900p @60" }
-        ListElement { name: "1400x1050p @60" }
-        ListElement { name: "1440x900p @60" }
-        ListElement { name: "1366x768p @60" }
-        ListElement { name: "1360x768p @60" }
-        ListElement { name: "1280x720p @60" }
+        names: DeviceRules.preferredEdidLabels
     }
 
-    ListModel {
+    ChoiceList {
         id: outputFrameRates
-        ListElement { name: "60" }
-        ListElement { name: "50" }
-        ListElement { name: "30" }
-        ListElement { name: "24" }
-        ListElement { name: "20" }
+        names: DeviceRules.outputFrameRates.map(String)
     }
 
-    ListModel {
+    ChoiceList {
         id: audioInputs
-        ListElement { name: "HDMI" }
-        ListElement { name: "Line in" }
-        ListElement { name: "Mic in" }
-        ListElement { name: "HDMI + Line in" }
-        ListElement { name: "HDMI + Mic in" }
+        names: DeviceRules.hdmiAudioInputLabels
     }
 
-    ListModel {
+    ChoiceList {
         id: audioInputsSdi
-        ListElement { name: "SDI" }
-        ListElement { name: "Line in" }
-        ListElement { name: "Mic in" }
-        ListElement { name: "SDI + Line in" }
-        ListElement { name: "SDI + Mic in" }
+        names: DeviceRules.sdiAudioInputLabels
     }
 
-    ListModel {
+    ChoiceList {
         id: transferPipes
-        ListElement { name: "Isochronous" }
-        ListElement { name: "Bulk" }
+        names: DeviceRules.transferPipeLabels
     }
 
     Filter {
@@ -195,6 +175,7 @@ Store {
             store.selectDeviceId = -1;
             store.updateProgressValue = 0;
             store.isDeviceNameChanged = false;
+            store.unopenedDeviceNames = [];
             deviceRows.clear();
         }
     }
@@ -202,14 +183,11 @@ Store {
     Filter {
         type: ActionTypes.enumUsbDevicesReply
         onDispatched: {
-            if (!store.isValidDevice(message.hwID))
+            const opening = DeviceRules.deviceToOpen(message.hwID, store.deviceCount);
+            if (!opening)
                 return;
-            const entry = HardwareID.hwID[store.hwIdIndex][message.hwID];
-            if (entry === undefined)
-                return;
-            const id = store.deviceCount;
-            AppActions.createDevice(id, message.hwID, entry[0], id);
-            store.deviceCount = id + 1;
+            AppActions.createDevice(opening.id, opening.hwID, opening.deviceID, opening.deviceNum);
+            store.deviceCount = opening.id + 1;
         }
     }
 
@@ -230,6 +208,8 @@ Store {
                 "transferPipe": 0,
                 "audioInput": 0,
                 "volume": 0,
+                "tempVolume": 0,
+                "serialNumber": message.serialNumber,
                 "outputEnable": false,
                 "outputWidth": 1920,
                 "outputHeight": 1080,
@@ -241,6 +221,16 @@ Store {
             } else if (store.selectDeviceId === -1) {
                 store.selectDeviceId = message.id;
             }
+        }
+    }
+
+    Filter {
+        type: ActionTypes.createDeviceFailed
+        onDispatched: {
+            if (!store.isHandedOut(message.id) || store.rowOfDevice(message.id) !== -1)
+                return;
+            const name = message.deviceName !== "" ? message.deviceName : "The device " + message.hwID;
+            store.unopenedDeviceNames = store.unopenedDeviceNames.concat([name]);
         }
     }
 
@@ -264,36 +254,42 @@ Store {
         onDispatched: store.setDeviceField(message.id, "audioInput", message.index)
     }
 
+    // Each row keeps its own volume to restore, so the speaker icon of one device
+    // never brings back a level set on another. A row at 0 counts as muted.
     Filter {
         type: ActionTypes.volumeSliderReleased
         onDispatched: {
             const row = store.rowToChange(store.selectDeviceId);
             if (row === -1)
                 return;
-            if (store.volumeMute) {
-                store.tempVolume = deviceRows.get(row).volume;
+            const device = deviceRows.get(row);
+            if (device.volume !== 0) {
+                deviceRows.setProperty(row, "tempVolume", device.volume);
                 deviceRows.setProperty(row, "volume", 0);
             } else {
-                deviceRows.setProperty(row, "volume", store.tempVolume);
+                deviceRows.setProperty(row, "volume", device.tempVolume);
             }
-            store.volumeMute = !store.volumeMute;
         }
     }
 
+    // The row takes the released level at once, so the next icon click mutes what the
+    // slider shows; a release at 0 keeps the level to restore.
     Filter {
         type: ActionTypes.volumeSliderPressedChanged
         onDispatched: {
-            store.volumeMute = message.volume === 0;
-            store.tempVolume = message.volume;
+            const row = store.rowToChange(store.selectDeviceId);
+            if (row === -1 || !Number.isInteger(message.volume))
+                return;
+            const before = deviceRows.get(row).volume;
+            if (message.volume !== 0 || before !== 0)
+                deviceRows.setProperty(row, "tempVolume", message.volume !== 0 ? message.volume : before);
+            deviceRows.setProperty(row, "volume", message.volume);
         }
     }
 
     Filter {
         type: ActionTypes.deviceAudioVolume
-        onDispatched: {
-            if (store.setDeviceField(message.id, "volume", message.volume) && message.volume === 0)
-                store.volumeMute = true;
-        }
+        onDispatched: store.setDeviceField(message.id, "volume", message.volume)
     }
 
     Filter {
@@ -330,8 +326,8 @@ Store {
                 return;
             store.runningFirmwareJob = "recovery";
             store.updatingDeviceName = "";
-            store.recoveredDeviceId = store.deviceCount;
-            store.deviceCount = store.deviceCount + 1;
+            store.recoveredDeviceId = DeviceRules.recoveredDeviceId(store.deviceCount);
+            store.deviceCount = store.recoveredDeviceId + 1;
         }
     }
 

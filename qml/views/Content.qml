@@ -17,6 +17,11 @@ Item {
     width: 530
     height: 340
 
+    // A short line in the page area about what just happened; it fades by itself.
+    function showStatus(message) {
+        statusLine.show(message)
+    }
+
     Text {
         id: headerText
         objectName: "headerText"
@@ -50,6 +55,9 @@ Item {
         width: searchDeviceButton.width * 0.9
         height: searchDeviceButton.height * 0.9
         running: true
+        Accessible.role: Accessible.Indicator
+        Accessible.name: "Searching for devices"
+        Accessible.ignored: !running
     }
 
     // Gives a search without any device 3 seconds of spinning.
@@ -72,6 +80,7 @@ Item {
         imageUrl: "qrc:/desktop/images/search.png"
         // A search would close the device being updated.
         enabled: !MainStore.firmwareUpdateRunning
+        Accessible.name: "Search for devices"
         onClicked: {
             if (busyIndicator.running)
                 return
@@ -94,13 +103,41 @@ Item {
             anchors.fill: parent
             clip: true
             focus: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
             model: MainStore.deviceNameModel
+            Accessible.role: Accessible.List
+            Accessible.name: "Devices"
             highlight: Rectangle {
                 color: "lightsteelblue"
             }
             highlightMoveDuration: 0
 
+            // Devices the search found but could not open are named below the rows.
+            footer: Column {
+                Repeater {
+                    model: MainStore.unopenedDeviceNames
+
+                    Text {
+                        objectName: "unopenedDeviceText"
+                        x: 4
+                        width: deviceListView.width - x - deviceListScrollBar.width
+                        height: 24
+                        text: modelData + " did not open."
+                        color: "red"
+                        elide: Text.ElideMiddle
+                        font.family: content.fontFamily
+                        font.pixelSize: 14
+                        verticalAlignment: Text.AlignVCenter
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+
             delegate: Item {
+                id: deviceRow
+
                 width: ListView.view.width
                 height: 24
 
@@ -109,6 +146,12 @@ Item {
                 ToolTip.delay: 700
                 ToolTip.text: "Serial number: " + model.serialText + "\nHardware ID: " + model.hwID
 
+                Accessible.role: Accessible.ListItem
+                Accessible.name: model.name
+                Accessible.description: ToolTip.text
+                Accessible.selectable: true
+                Accessible.selected: ListView.isCurrentItem
+
                 Text {
                     objectName: "deviceRowText"
                     x: 4
@@ -116,7 +159,8 @@ Item {
                     width: parent.width - x - deviceListScrollBar.width
                     height: parent.height
                     text: model.name
-                    elide: Text.ElideRight
+                    // The serial at the end tells devices apart, so it stays in view.
+                    elide: Text.ElideMiddle
                     font.family: content.fontFamily
                     font.pixelSize: 16
                     verticalAlignment: Text.AlignVCenter
@@ -153,6 +197,17 @@ Item {
 
             Keys.onReturnPressed: openCurrentPreview()
             Keys.onEnterPressed: openCurrentPreview()
+            Keys.onPressed: {
+                if (count === 0)
+                    return
+                if (event.key === Qt.Key_Home)
+                    currentIndex = 0
+                else if (event.key === Qt.Key_End)
+                    currentIndex = count - 1
+                else
+                    return
+                event.accepted = true
+            }
 
             function openCurrentPreview() {
                 if (currentIndex >= 0 && currentIndex < count)
@@ -163,6 +218,22 @@ Item {
                 var row = currentIndex >= 0 && currentIndex < count ? model.get(currentIndex) : null
                 AppActions.selectDevice(row ? row.id : "")
             }
+        }
+
+        FocusRing {
+            visible: deviceListView.activeFocus
+        }
+
+        Text {
+            objectName: "noDeviceText"
+            anchors.centerIn: parent
+            text: "No device found. Check the USB cable and search again."
+            font.family: content.fontFamily
+            font.pixelSize: 14
+            visible: deviceListView.count === 0 && !busyIndicator.running
+                     && MainStore.unopenedDeviceNames.length === 0
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -195,6 +266,9 @@ Item {
                     font.pixelSize: 14
                     colorDefault: model.visiblePage ? "white" : "#d0d0d0"
                     visibleUnderLine: !model.visiblePage
+                    Accessible.role: Accessible.PageTab
+                    Accessible.checkable: true
+                    Accessible.checked: model.visiblePage
                     onPressedChanged: isClicked = true
                     onReleased: isClicked = false
                     onClicked: {
@@ -262,5 +336,24 @@ Item {
         font.family: content.fontFamily
         font.pixelSize: 16
         verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // What a write left the device at, or that the device refused it, on the free
+    // right side of the signal line.
+    StatusLine {
+        id: statusLine
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: inputSignalText.verticalCenter
+        width: parent.width - inputSignalText.contentWidth - 16
+        height: inputSignalText.height
+        font.family: content.fontFamily
+    }
+
+    WriteFeedback {
+        onReport: content.showStatus(message)
+        onRefusal: statusLine.showRefusal(message)
     }
 }

@@ -35,6 +35,8 @@ Rectangle {
         width: 310
         font.family: page.fontFamily
         text: MainStore.selectedDevice ? MainStore.selectedDevice.devName : ""
+        Accessible.name: deviceNameLabel.text
+        Accessible.description: deviceNameRuleText.text
         validator: RegularExpressionValidator {
             regularExpression: DeviceRules.deviceNamePattern
         }
@@ -56,6 +58,24 @@ Rectangle {
         }
     }
 
+    // Characters outside the rule are dropped as they are typed; this says why.
+    Text {
+        id: deviceNameRuleText
+        objectName: "deviceNameRuleText"
+        x: deviceNameTextField.x
+        y: 50
+        width: page.width - x - 10
+        height: 24
+        text: "Letters, digits, spaces and . + - _ * only; at most 30 characters."
+        color: "#505050"
+        elide: Text.ElideRight
+        font.family: page.fontFamily
+        font.pixelSize: 12
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     Rectangle {
         id: deviceNameTipRect
         objectName: "deviceNameTipRect"
@@ -65,10 +85,17 @@ Rectangle {
         height: 30
         color: "#2d6d9f"
         visible: MainStore.isDeviceNameChanged
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: deviceNameTipText.text
 
         Text {
+            id: deviceNameTipText
+            objectName: "deviceNameTipText"
             anchors.centerIn: parent
-            text: "Done. Uninstall device from device manager for device changes."
+            // Only Windows has a device manager to reinstall the device from.
+            text: Qt.platform.os === "windows" || Qt.platform.os === "winrt"
+                  ? "Done. Uninstall device from device manager for device changes."
+                  : "Done. Unplug the device and plug it in again for device changes."
             color: "white"
             font.family: page.fontFamily
             font.pixelSize: 14
@@ -81,7 +108,7 @@ Rectangle {
         objectName: "deviceNameApplyButton"
         font.family: page.fontFamily
         onClicked: {
-            if (deviceNameTextField.text.length > 0)
+            if (DeviceRules.isWritableDeviceName(deviceNameTextField.text))
                 AppActions.setDeviceName(MainStore.selectDeviceId, deviceNameTextField.text)
         }
     }

@@ -48,6 +48,7 @@ Rectangle {
         // Shows the file UPDATE will use; only the file dialog chooses it, so typed
         // text must not make the field show another path.
         readOnly: true
+        Accessible.name: firmwareLabel.text
         background: Rectangle {
             color: "white"
             border.width: 2
@@ -63,6 +64,7 @@ Rectangle {
         width: 40
         height: 40
         imageUrl: "qrc:/desktop/images/folder.png"
+        Accessible.name: "Choose firmware file"
         onClicked: imgFileDialog.open()
     }
 
@@ -107,6 +109,7 @@ Rectangle {
         fontFamily: page.fontFamily
         progressBarValue: MainStore.updateProgressValue
         visible: MainStore.updateProgressBarVisible
+        Accessible.name: "Firmware update progress"
     }
 
     Rectangle {
@@ -118,8 +121,11 @@ Rectangle {
         height: 30
         visible: MainStore.updateProgressBarVisible
         color: MainStore.updateProgressValue === 100 ? "#2d6d9f" : "red"
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: updateTipText.text
 
         Text {
+            id: updateTipText
             objectName: "updateTipText"
             anchors.centerIn: parent
             text: MainStore.updateProgressValue === 100
@@ -181,6 +187,9 @@ Rectangle {
         width: 40
         height: 40
         running: MainStore.recoverBusyIndicatorRunning
+        Accessible.role: Accessible.Indicator
+        Accessible.name: "Recovering the device"
+        Accessible.ignored: !running
     }
 
     // Made the first time an update is asked for.

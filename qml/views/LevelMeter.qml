@@ -14,6 +14,9 @@ Item {
     property int peakLevel: 0
 
     width: 32
+    // The users name the channel; the level is read out in dB.
+    Accessible.role: Accessible.Indicator
+    Accessible.description: valueText.text + " dB"
 
     onLevelChanged: {
         if (level >= peakLevel) {

@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import "component"
 
-// A button of the firmware page's popups: 80 × 28, bold; with the keyboard focus,
-// Return, Enter and Space press it, so the focused (safe) choice is the default.
+// A button of the firmware page's popups: 80 × 28, bold. Like every text button it
+// is pressed by Return, Enter and Space while it has the keyboard focus, so the
+// focused (safe) choice is the default.
 CustomTextButton {
     width: 80
     height: 28
@@ -12,6 +13,4 @@ CustomTextButton {
     bkRadius: 4
     onPressedChanged: isClicked = true
     onReleased: isClicked = false
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 }

@@ -38,6 +38,9 @@ Window {
         anchors.top: parent.top
         anchors.right: meters.left
         anchors.bottom: statusLine.top
+        Accessible.role: Accessible.Graphic
+        Accessible.name: "Picture of " + (window.device ? window.device.name : "the device")
+        Accessible.description: window.hasSignal ? "" : noSignalText.text
 
         VideoOutput {
             objectName: "videoOutput"
@@ -48,6 +51,7 @@ Window {
         }
 
         Text {
+            id: noSignalText
             objectName: "noSignalText"
             anchors.centerIn: parent
             text: "No signal"
@@ -71,6 +75,7 @@ Window {
             objectName: "leftMeter"
             height: meters.height - 2 * meters.padding
             label: "L"
+            Accessible.name: "Left channel level"
             fontFamily: window.fontFamily
             level: window.hasSignal ? preview.leftLevel : 0
         }
@@ -79,6 +84,7 @@ Window {
             objectName: "rightMeter"
             height: meters.height - 2 * meters.padding
             label: "R"
+            Accessible.name: "Right channel level"
             fontFamily: window.fontFamily
             level: window.hasSignal ? preview.rightLevel : 0
         }
@@ -92,17 +98,23 @@ Window {
         height: 24
         color: "#efefef"
 
+        // In a narrow window the signal text gives way to the frame rate.
         Text {
             objectName: "signalText"
             x: 4
+            width: frameRateText.x - x - 8
             height: parent.height
             text: "Input signal: " + (window.device ? window.device.signalStatus : "no signal")
             font.family: window.fontFamily
             font.pixelSize: 14
+            elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         Text {
+            id: frameRateText
             objectName: "frameRateText"
             anchors.right: parent.right
             anchors.rightMargin: 4
@@ -111,6 +123,9 @@ Window {
             font.family: window.fontFamily
             font.pixelSize: 14
             verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Frame rate"
+            Accessible.description: text !== "" ? text : "not measured"
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import "../actions"
 import "../stores"
 import "component"
+import Vexon.Rules 1.0
 
 // Preferred EDID, audio input, volume and transfer pipe of the selected device. The
 // controls show the values read when the device was opened; only a user's pick
@@ -13,7 +14,7 @@ Rectangle {
     property Item content
     readonly property string fontFamily: content ? content.fontFamily : Qt.application.font.family
     readonly property var device: MainStore.selectedDevice
-    readonly property bool edidSelectable: device !== null && device.hwID === "4F195300"
+    readonly property bool edidSelectable: device !== null && DeviceRules.offersPreferredEdid(device.hwID)
     readonly property real comboBoxX: audioInputLabel.x + audioInputLabel.width + 50
 
     width: 530
@@ -61,6 +62,7 @@ Rectangle {
         height: 28
         fontFamily: page.fontFamily
         model: MainStore.preferredEdidModel
+        Accessible.name: preferredEdidLabel.text
         currentIndex: page.device ? page.device.preferredEdid : 0
         enabled: page.edidSelectable
         // "Custom" waits for a file from the folder button.
@@ -79,6 +81,7 @@ Rectangle {
         width: 40
         height: 40
         imageUrl: "qrc:/desktop/images/folder.png"
+        Accessible.name: "Choose EDID file"
         enabled: page.edidSelectable
         visible: enabled && preferredEdidComboBox.currentIndex === 0
         onClicked: edidFileDialog.open()
@@ -87,6 +90,10 @@ Rectangle {
     OnDemandDialog {
         id: edidFileDialog
         source: "EdidFileDialog.qml"
+        onLoaded: item.refused.connect(function (reason) {
+            if (page.content)
+                page.content.showStatus("EDID file not sent. " + reason)
+        })
     }
 
     CustomComboBox {
@@ -97,14 +104,11 @@ Rectangle {
         width: 200
         height: 28
         fontFamily: page.fontFamily
-        model: page.device && page.device.hwID === "4F195301" ? MainStore.audioInputSdiModel
-                                                               : MainStore.audioInputModel
+        model: MainStore.audioInputsOf(page.device)
         currentIndex: page.device ? page.device.audioInput : 0
-        // The device takes the volume per input, so the current one goes along.
-        onActivated: {
-            AppActions.setDeviceAudioInput(MainStore.selectDeviceId, index)
-            AppActions.setDeviceAudioVolume(MainStore.selectDeviceId, volumeSlider.value)
-        }
+        Accessible.name: audioInputLabel.text
+        onActivated: DeviceRules.requestAudioInput(AppActions, MainStore.selectDeviceId, index,
+                                                   volumeSlider.value)
     }
 
     Item {
@@ -127,14 +131,27 @@ Rectangle {
                     : volumeSlider.value > 49 ? "qrc:/desktop/images/high-volume.png"
                                               : "qrc:/desktop/images/low-volume.png"
 
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Mute or restore the volume"
+            Accessible.onPressAction: toggleMute()
+            Keys.onSpacePressed: toggleMute()
+
             // The store mutes or restores the row; the slider follows it.
+            function toggleMute() {
+                AppActions.volumeSliderReleased()
+                pendingVolumeWrite.request(MainStore.selectDeviceId, volumeSlider.value)
+            }
+
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onReleased: {
-                    AppActions.volumeSliderReleased()
-                    pendingVolumeWrite.request(MainStore.selectDeviceId, volumeSlider.value)
-                }
+                onReleased: volumeImage.toggleMute()
+            }
+
+            FocusRing {
+                anchors.margins: -2
+                visible: volumeImage.activeFocus
             }
         }
 
@@ -150,10 +167,19 @@ Rectangle {
             checkedColor: "#2d6d9f"
             handleColor: "transparent"
             value: page.device ? page.device.volume : 0
+            Accessible.name: volumeLabel.text
             // The value has snapped to a whole number by the time the press ends.
             onPressedChanged: {
-                if (pressed)
-                    return
+                if (!pressed)
+                    release()
+            }
+            // Arrow keys move the value without a press; each step is a release.
+            onMoved: {
+                if (!pressed)
+                    release()
+            }
+
+            function release() {
                 AppActions.volumeSliderPressedChanged(value)
                 pendingVolumeWrite.request(MainStore.selectDeviceId, value)
             }
@@ -187,6 +213,7 @@ Rectangle {
         fontFamily: page.fontFamily
         model: MainStore.transferPipeModel
         currentIndex: page.device ? page.device.transferPipe : 0
+        Accessible.name: transferPipeLabel.text
         onActivated: AppActions.setTransferPipe(MainStore.selectDeviceId, index)
     }
 }

@@ -16,6 +16,10 @@ Rectangle {
     readonly property var device: MainStore.selectedDevice
     readonly property color settingColor: uvcModesEnableCheckBox.checked ? "black" : "gray"
     readonly property real fieldX: outputHeightLabel.x + outputHeightLabel.width + 50
+    readonly property bool firmwareTooOld: page.device !== null
+                                           && !DeviceRules.firmwareSupportsFixedResolution(page.device.fwVer)
+    // The labels of the fields whose value the last Apply refused.
+    property var refusedFields: []
 
     width: 530
     height: 154
@@ -37,6 +41,12 @@ Rectangle {
         var width = parseInt(uvcModesWidthTextField.text)
         var height = parseInt(uvcModesHeightTextField.text)
         if (enable && !DeviceRules.isSupportedOutputSize(width, height)) {
+            var refused = []
+            if (!DeviceRules.isSupportedOutputWidth(width))
+                refused.push(outputWidthLabel.text)
+            if (!DeviceRules.isSupportedOutputHeight(height))
+                refused.push(outputHeightLabel.text)
+            refusedFields = refused
             showMessage(false)
             return
         }
@@ -86,6 +96,7 @@ Rectangle {
         x: outputHeightLabel.x + outputHeightLabel.width + 46
         anchors.verticalCenter: customResolutionLabel.verticalCenter
         text: ""
+        Accessible.name: customResolutionLabel.text
         checkedColor: "#242426"
         checked: page.device ? page.device.outputEnable : false
     }
@@ -98,6 +109,8 @@ Rectangle {
         width: 200
         font.family: page.fontFamily
         text: page.device ? page.device.outputWidth : 0
+        Accessible.name: outputWidthLabel.text
+        Accessible.description: widthRange.text
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -109,7 +122,37 @@ Rectangle {
         width: 200
         font.family: page.fontFamily
         text: page.device ? page.device.outputHeight : 0
+        Accessible.name: outputHeightLabel.text
+        Accessible.description: heightRange.text
         enabled: uvcModesEnableCheckBox.checked
+    }
+
+    RangeText {
+        id: widthRange
+        objectName: "outputWidthRange"
+        anchors.verticalCenter: uvcModesWidthTextField.verticalCenter
+        text: DeviceRules.minOutputWidth + " ~ " + DeviceRules.maxOutputWidth + ", even"
+    }
+
+    RangeText {
+        id: heightRange
+        objectName: "outputHeightRange"
+        anchors.verticalCenter: uvcModesHeightTextField.verticalCenter
+        text: DeviceRules.minOutputHeight + " ~ " + DeviceRules.maxOutputHeight + ", even"
+    }
+
+    // Said as soon as the page shows the device, before anything is typed.
+    Text {
+        objectName: "firmwareTooOldText"
+        x: uvcModesEnableCheckBox.x + uvcModesEnableCheckBox.width + 16
+        anchors.verticalCenter: customResolutionLabel.verticalCenter
+        text: "Please update firmware to\n" + DeviceRules.fixedResolutionFirmware + " higher version."
+        color: "red"
+        font.family: page.fontFamily
+        font.pixelSize: 12
+        visible: page.firmwareTooOld
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text.replace("\n", " ")
     }
 
     CustomComboBox {
@@ -122,6 +165,7 @@ Rectangle {
         fontFamily: page.fontFamily
         model: MainStore.outputFrameRateModel
         currentIndex: page.device ? page.device.outputFPS : 0
+        Accessible.name: outputFrameRateLabel.text
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -157,7 +201,8 @@ Rectangle {
             Text {
                 objectName: "popupMsgTitle"
                 text: page.content && page.content.enableVersionMsg
-                      ? "Please update firmware to\n22.07.12 higher version." : "Out of Range"
+                      ? "Please update firmware to\n" + DeviceRules.fixedResolutionFirmware + " higher version."
+                      : "Out of Range: " + page.refusedFields.join(" and ")
                 font.family: page.fontFamily
                 font.pixelSize: 18
                 font.bold: true
@@ -166,8 +211,10 @@ Rectangle {
             Repeater {
                 model: page.content && page.content.enableVersionMsg
                        ? []
-                       : ["Width range : 256 ~ 1920 pixels ( requirement of even numbers )",
-                          "Height range : 256 ~ 1200 pixels ( requirement of even numbers )"]
+                       : ["Width range : " + DeviceRules.minOutputWidth + " ~ " + DeviceRules.maxOutputWidth
+                          + " pixels ( requirement of even numbers )",
+                          "Height range : " + DeviceRules.minOutputHeight + " ~ " + DeviceRules.maxOutputHeight
+                          + " pixels ( requirement of even numbers )"]
 
                 Text {
                     objectName: "popupMsgRange" + index
@@ -194,5 +241,13 @@ Rectangle {
             bkRadius: 4
             onClicked: popupMsg.close()
         }
+    }
+
+    // The values a field takes, to the right of it.
+    component RangeText: Text {
+        x: page.fieldX + 200 + 8
+        color: page.settingColor
+        font.family: page.fontFamily
+        font.pixelSize: 12
     }
 }

@@ -1,13 +1,16 @@
 // Draws the program's pictures: the 519 x 270 product logo (a capture box with
-// the "Vexon+" lettering) and the five 32 x 32 icons of the pages.
-// Usage: draw-images FONT_DIR OUTPUT_DIR
+// the "Vexon+" lettering) and the five 32 x 32 icons of the pages, each once at
+// its size and once at twice its size ("@2x"), which Qt takes on displays
+// scaled by 2 or more. Usage: draw-images FONT_DIR OUTPUT_DIR
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPair>
 #include <QRadialGradient>
 #include <QTextStream>
 
@@ -26,9 +29,12 @@ QString loadFamily(const QString &fontDir, const QString &face)
     return families.isEmpty() ? QStringLiteral("Sans") : families.first();
 }
 
-QImage blankImage(int width, int height)
+// An image of width x height logical pixels with scale device pixels to each;
+// painters draw on it in logical pixels.
+QImage blankImage(int width, int height, int scale)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -114,9 +120,9 @@ void drawLettering(QPainter &p, const QString &boldFamily, const QString &regula
                QStringLiteral("USB VIDEO CAPTURE"));
 }
 
-QImage drawLogo(const QString &boldFamily, const QString &regularFamily)
+QImage drawLogo(const QString &boldFamily, const QString &regularFamily, int scale)
 {
-    QImage image = blankImage(519, 270);
+    QImage image = blankImage(519, 270, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -143,9 +149,9 @@ QImage drawLogo(const QString &boldFamily, const QString &regularFamily)
 
 using IconPainter = std::function<void(QPainter &)>;
 
-QImage drawIcon(const IconPainter &paint)
+QImage drawIcon(const IconPainter &paint, int scale)
 {
-    QImage image = blankImage(32, 32);
+    QImage image = blankImage(32, 32, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     paint(p);
@@ -235,19 +241,27 @@ int main(int argc, char *argv[])
     const QString bold = loadFamily(fontDir, QStringLiteral("OpenSans-ExtraBold.ttf"));
     const QString regular = loadFamily(fontDir, QStringLiteral("OpenSans-SemiBold.ttf"));
 
-    bool ok = save(drawLogo(bold, regular), out, QStringLiteral("logo.png"));
-    ok &= save(drawIcon(paintSearch), out, QStringLiteral("search.png"));
-    ok &= save(drawIcon(paintFolder), out, QStringLiteral("folder.png"));
-    ok &= save(drawIcon(paintMute), out, QStringLiteral("mute-volume.png"));
-    ok &= save(drawIcon([](QPainter &p) {
-                   paintSpeaker(p);
-                   paintWaves(p, 1);
-               }),
-               out, QStringLiteral("low-volume.png"));
-    ok &= save(drawIcon([](QPainter &p) {
-                   paintSpeaker(p);
-                   paintWaves(p, 3);
-               }),
-               out, QStringLiteral("high-volume.png"));
+    const QList<QPair<QString, IconPainter>> icons{
+        {QStringLiteral("search"), paintSearch},
+        {QStringLiteral("folder"), paintFolder},
+        {QStringLiteral("mute-volume"), paintMute},
+        {QStringLiteral("low-volume"),
+         [](QPainter &p) {
+             paintSpeaker(p);
+             paintWaves(p, 1);
+         }},
+        {QStringLiteral("high-volume"),
+         [](QPainter &p) {
+             paintSpeaker(p);
+             paintWaves(p, 3);
+         }},
+    };
+    bool ok = true;
+    for (const int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        ok &= save(drawLogo(bold, regular, scale), out, QStringLiteral("logo") + suffix);
+        for (const auto &[name, paint] : icons)
+            ok &= save(drawIcon(paint, scale), out, name + suffix);
+    }
     return ok ? 0 : 1;
 }

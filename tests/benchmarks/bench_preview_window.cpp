@@ -2,7 +2,9 @@
 // YUY2) under a virtual X server of its own, drawn with OpenGL: opens the
 // preview of the first device and prints how many frames per second reach its
 // video surface and the frame rate the device measured. Never fails on a timing.
+#include "ActionCreatorBridge.h"
 #include "DevicePreview.h"
+#include "EngineActions.h"
 #include "QcapEngine.h"
 #include "QmlTypes.h"
 #include "Startup.h"
@@ -54,7 +56,10 @@ int main(int argc, char *argv[])
     QObject *root = qml.rootObjects().constFirst();
     QVariant actions;
     QMetaObject::invokeMethod(root, "getAppActionsSingleton", Q_RETURN_ARG(QVariant, actions));
-    auto *engine = new QcapEngine(actions.value<QObject *>());
+    EngineActions engineActions;
+    if (!joinActionCreator(actions.value<QObject *>(), engineActions))
+        return 1;
+    auto *engine = new QcapEngine(engineActions, AudioPlayback::Off);
     engine->enumUsbDevices();
 
     DevicePreview *preview = nullptr;

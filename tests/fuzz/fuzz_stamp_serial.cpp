@@ -1,10 +1,13 @@
 // Feeds arbitrary images and serial texts to the serial stamping. A refused
 // image must stay byte for byte as it was; a stamped one may differ only in the
 // low bytes of the descriptor's 13 characters and in the checksum word, which
-// must then be the sum of the data words.
+// must then be the sum of the data words. The descriptor is found here again,
+// by its own rule: the last 00 00 1C 03 whose four bytes and 26 character bytes
+// all lie inside one section's data.
 #include "FirmwareImage.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtEndian>
 
@@ -30,6 +33,39 @@ quint32 sumOfDataWords(const QByteArray &image)
         offset += 8 + 4 * qint64(words);
     }
     return sum;
+}
+
+struct Span
+{
+    qint64 begin;
+    qint64 end;
+};
+
+// The data spans of an image the stamping accepted.
+QList<Span> dataSpans(const QByteArray &image)
+{
+    QList<Span> spans;
+    qint64 offset = 4;
+    for (quint32 words = wordAt(image, offset); words != 0; words = wordAt(image, offset)) {
+        spans.append({offset + 8, offset + 8 + 4 * qint64(words)});
+        offset += 8 + 4 * qint64(words);
+    }
+    return spans;
+}
+
+// Position of the descriptor's first character, -1 when there is none.
+qint64 descriptorCharacters(const QByteArray &image)
+{
+    qint64 found = -1;
+    for (const Span &span : dataSpans(image)) {
+        for (qint64 at = span.begin; at + 30 <= span.end; ++at) {
+            const bool marker = image[int(at)] == '\0' && image[int(at + 1)] == '\0' &&
+                                image[int(at + 2)] == '\x1C' && image[int(at + 3)] == '\x03';
+            if (marker && at + 4 > found)
+                found = at + 4;
+        }
+    }
+    return found;
 }
 
 bool isSerialLowByte(qint64 at, qint64 characters)
@@ -58,14 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (image.size() != original.size())
         __builtin_trap();
     if (!stamped) {
-        if (image != original || (before.ok && before.serialDescriptor >= 0))
+        if (image != original || (before.ok && descriptorCharacters(original) >= 0))
             __builtin_trap();
         return 0;
     }
     if (!before.ok || before.serialDescriptor < 0)
         __builtin_trap();
 
-    const qint64 characters = before.serialDescriptor;
+    const qint64 characters = descriptorCharacters(original);
+    if (characters < 0)
+        __builtin_trap();
     const qint64 checksumWord = image.size() - 4;
     const QByteArray serialBytes = serial.toLatin1();
     for (qint64 at = 0; at < image.size(); ++at) {

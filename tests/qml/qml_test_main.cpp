@@ -1,13 +1,19 @@
 // Runs one tst_*.qml file with the program's QML types registered, as the
 // program does before its application object exists.
+#include "AccessibilityAudit.h"
 #include "QmlTypes.h"
 
+#include <QQmlEngine>
 #include <QtQuickTest>
 
 namespace {
 struct QmlTypeRegistration
 {
-    QmlTypeRegistration() { registerProgramQmlTypes(); }
+    QmlTypeRegistration()
+    {
+        registerProgramQmlTypes();
+        qmlRegisterType<AccessibilityAudit>("Vexon.Testing", 1, 0, "AccessibilityAudit");
+    }
 } registration;
 } // namespace
 

@@ -168,9 +168,24 @@ PagesFixture {
             compare(uvcApply.colorText, "#808080");
         }
 
+        // The field drops other characters silently, so the rule is shown beside it.
+        function test_nameRuleIsShownBesideTheField() {
+            const rule = fixture.findIn(fixture.content, "deviceNameRuleText");
+            verify(rule.visible);
+            verify(rule.text.indexOf("30 characters") !== -1);
+            compare(rule.x, nameField.x);
+            verify(rule.y >= nameField.y + nameField.height && rule.y + rule.height <= tip.y);
+            compare(nameField.Accessible.description, rule.text);
+        }
+
         function test_tipText() {
             const text = tip.children[0];
-            compare(text.text, "Done. Uninstall device from device manager for device changes.");
+            // The device manager is a Windows tool; elsewhere the device is re-plugged.
+            const onWindows = Qt.platform.os === "windows" || Qt.platform.os === "winrt";
+            compare(text.text, onWindows ? "Done. Uninstall device from device manager for device changes."
+                                         : "Done. Unplug the device and plug it in again for device changes.");
+            compare(tip.Accessible.role, Accessible.AlertMessage);
+            compare(tip.Accessible.name, text.text);
             compare(String(text.color), "#ffffff");
             compare(text.font.pixelSize, 14);
             verify(text.font.bold);

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Dialogs 1.3
 import QtQuick.Window 2.15
 import QtTest 1.15
+import Vexon.Testing 1.0
 import "../../qml/actions"
 import "../../qml/stores"
 import "../../qml/views"
@@ -18,6 +19,10 @@ Item {
 
     SceneHelper {
         id: scene
+    }
+
+    AccessibilityAudit {
+        id: audit
     }
 
     Component {
@@ -456,6 +461,40 @@ Item {
             compare(String(update.colorText), "#808080")
             compare(shown("firmwareFailedMsg"), data.progress === -1)
             compare(shown("recoverFirmwareFailedMsg"), false)
+
+            var barHeard = audit.heard(bar)
+            compare([barHeard.role, barHeard.name, barHeard.description],
+                    [Accessible.ProgressBar, "Firmware update progress", data.shown])
+            var tipHeard = audit.heard(tip)
+            compare([tipHeard.role, tipHeard.name], [Accessible.AlertMessage, item("updateTipText").text])
+        }
+
+        function test_recoveryIndicatorIsNamed() {
+            MainStore.recoverBusyIndicatorRunning = true
+            var heard = audit.heard(item("recoverBusyIndicator"))
+            MainStore.recoverBusyIndicatorRunning = false
+            compare([heard.role, heard.name], [Accessible.Indicator, "Recovering the device"])
+        }
+
+        // The warning opens on its safe button; the keys press the focused one.
+        function test_warningAnswersTheKeyboard_data() {
+            return [
+                { tag: "Return on Cancel", keys: [Qt.Key_Return], updates: 0 },
+                { tag: "Enter on Cancel", keys: [Qt.Key_Enter], updates: 0 },
+                { tag: "Tab, then Return on OK", keys: [Qt.Key_Tab, Qt.Key_Return], updates: 1 },
+                { tag: "Tab, then Enter on OK", keys: [Qt.Key_Tab, Qt.Key_Enter], updates: 1 },
+                { tag: "Tab, then Escape", keys: [Qt.Key_Tab, Qt.Key_Escape], updates: 0 },
+            ]
+        }
+
+        function test_warningAnswersTheKeyboard(data) {
+            scene.addDevice()
+            chooseFile(vendorImage)
+            openWarning()
+            spy.clear()
+            data.keys.forEach(key => keyClick(key))
+            tryCompare(item("updateTipPopup"), "visible", false)
+            compare(spy.ofType("updateFirmware").length, data.updates)
         }
 
         function test_newFileResetsShownProgress() {

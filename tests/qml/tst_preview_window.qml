@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import QtTest 1.15
+import Vexon.Testing 1.0
 import "../../qml/actions"
 import "../../qml/stores"
 import "../../qml/views"
@@ -20,6 +21,10 @@ Item {
 
     SceneHelper {
         id: scene
+    }
+
+    AccessibilityAudit {
+        id: audit
     }
 
     Component {
@@ -160,6 +165,79 @@ Item {
             compare(item(window.contentItem, "leftMeter").level, 0)
             compare(item(window.contentItem, "rightMeter").level, 0)
             compare(item(window.contentItem, "frameRateText").text, "")
+        }
+
+        function openWithSignal(status) {
+            var previews = createTemporaryObject(previewsComponent, root)
+            var id = scene.addDevice("VXH220")
+            if (status !== "")
+                AppActions.deviceSignalStatus(id, status)
+            AppActions.openPreview(id)
+            var window = previews.windows[id]
+            verify(window)
+            return window
+        }
+
+        // Every shown text on a window's content, with its box in window coordinates.
+        function shownTexts(parent, found) {
+            if (!parent.visible)
+                return found
+            if (parent.text !== undefined && parent.font !== undefined && parent.text !== "")
+                found.push({ item: parent, box: parent.mapToItem(null, 0, 0, parent.width, parent.height) })
+            for (var i = 0; i < parent.children.length; ++i)
+                shownTexts(parent.children[i], found)
+            return found
+        }
+
+        function test_atItsMinimumSizeTextsStayApartAndInside_data() {
+            return [{ tag: "with signal", status: "1920x1080p @59.94" },
+                    { tag: "without signal", status: "" }]
+        }
+
+        function test_atItsMinimumSizeTextsStayApartAndInside(data) {
+            var window = openWithSignal(data.status)
+            item(window.contentItem, "frameRateText").text = "59.94 fps"
+            window.width = window.minimumWidth
+            window.height = window.minimumHeight
+            tryCompare(window.contentItem, "width", window.minimumWidth)
+            tryCompare(window.contentItem, "height", window.minimumHeight)
+            waitForRendering(window.contentItem)
+
+            var texts = shownTexts(window.contentItem, [])
+            verify(texts.length >= 6, texts.length + " texts")
+            texts.forEach(function(shown) {
+                var box = shown.box
+                var name = shown.item.objectName + " \"" + shown.item.text + "\""
+                verify(box.x >= 0 && box.y >= 0 && box.x + box.width <= window.width
+                       && box.y + box.height <= window.height, name + " leaves the window")
+                verify(shown.item.contentWidth <= shown.item.width + 0.5, name + " runs past its box")
+            })
+            for (var a = 0; a < texts.length; ++a) {
+                for (var b = a + 1; b < texts.length; ++b) {
+                    var p = texts[a].box, q = texts[b].box
+                    verify(p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y
+                           || q.y + q.height <= p.y,
+                           texts[a].item.text + " overlaps " + texts[b].item.text)
+                }
+            }
+        }
+
+        function test_previewIsNamedForScreenReaders() {
+            var window = openWithSignal("1920x1080p @60.00")
+            // A screen reader finds only what has been laid out.
+            tryCompare(item(window.contentItem, "pictureArea"), "height", 360)
+            var meter = item(window.contentItem, "leftMeter")
+            meter.level = 80
+            item(window.contentItem, "frameRateText").text = "60.0 fps"
+            var heard = [audit.heard(item(window.contentItem, "pictureArea")), audit.heard(meter),
+                         audit.heard(item(window.contentItem, "rightMeter")),
+                         audit.heard(item(window.contentItem, "frameRateText"))]
+            compare(heard.map(h => [h.role, h.name, h.description]), [
+                        [Accessible.Graphic, "Picture of Vexon HD+ (22.07.12) [VXH220]", ""],
+                        [Accessible.Indicator, "Left channel level", "-18.0 dB"],
+                        [Accessible.Indicator, "Right channel level", "-90.0 dB"],
+                        [Accessible.StaticText, "Frame rate", "60.0 fps"]])
+            compare(audit.problems(window), [])
         }
 
         function test_openingAnUnlistedDeviceDoesNothing() {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import Vexon.Rules 1.0
 import QuickFlux 1.0
 import "../../qml/actions"
 import "../../qml/stores"
@@ -192,6 +193,48 @@ PagesFixture {
             }]);
         }
 
+        // A file that is no sound EDID block stays on the computer, and the line says why.
+        function test_refusedEdidFileSaysWhy_data() {
+            return [
+                { tag: "wrong size", file: "short_edid.bin",
+                  text: "EDID file not sent. It holds 100 bytes; an EDID file holds exactly 256." },
+                { tag: "bad checksum", file: "bad_checksum_edid.bin",
+                  text: "EDID file not sent. The checksum of the first EDID block is wrong." }
+            ];
+        }
+
+        function test_refusedEdidFileSaysWhy(data) {
+            const statusLine = findChild(fixture.content, "statusLine");
+            statusLine.text = "";
+            pick(edidBox, 0);
+            openEdidDialog();
+            edidDialog.clearSelection();
+            verify(edidDialog.addSelection(Qt.resolvedUrl("data/" + data.file)));
+            edidDialog.accept();
+            compare(fixture.spy.ofType("setPreferredEdid"), []);
+            compare(statusLine.text, data.text);
+            tryCompare(statusLine, "opacity", 1);
+            verify(!statusLine.truncated, "the whole reason is shown");
+        }
+
+        function test_edidFileProblems_data() {
+            return [
+                { tag: "sound", file: "../../data/edid/EDID.TARVELL.bin", problem: "" },
+                { tag: "too long", file: "data/long_edid.bin",
+                  problem: "It holds more than 256 bytes; an EDID file holds exactly 256." },
+                // Valid, but the window sends files unchanged and the device takes 256 bytes.
+                { tag: "a monitor's 128 bytes", file: "data/monitor_edid.bin",
+                  problem: "It holds 128 bytes; an EDID file holds exactly 256." },
+                { tag: "a folder", file: "data", problem: "It is not a regular file." },
+                { tag: "missing", file: "data/none.bin", problem: "The file cannot be read." }
+            ];
+        }
+
+        function test_edidFileProblems(data) {
+            const path = decodeURIComponent(String(Qt.resolvedUrl(data.file)).substring("file://".length));
+            compare(DeviceRules.edidFileProblem(path), data.problem);
+        }
+
         function test_selectingAnotherDeviceSendsNothing() {
             clickRow(1);
             compare(edidBox.currentIndex, 5);
@@ -287,8 +330,8 @@ PagesFixture {
             compare(sent.length, 1);
             compare(sent[0].volume, slider.value);
             compare(sent[0].volume, Math.round(sent[0].volume));
-            // The drag does not touch the device's row.
-            compare(MainStore.selectedDevice.volume, 40);
+            // The row takes the released level, so the icon mutes what is shown.
+            compare(MainStore.selectedDevice.volume, sent[0].volume);
             verify(volumeTimer.running);
         }
 
@@ -305,6 +348,25 @@ PagesFixture {
             tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
             compare(fixture.spy.ofType("setDeviceAudioVolume"),
                     [{ "id": 0, "volume": 0 }, { "id": 0, "volume": 40 }]);
+        }
+
+        // A level dragged on one device must not be what another device's icon
+        // writes: each device mutes to 0 and restores its own level.
+        function test_iconClickWritesOnlyTheSelectedDevicesOwnLevel() {
+            releaseSliderAt(22);
+            tryVerify(() => fixture.volumeWriteTimes.length === 1, 3000);
+            clickRow(2);
+            compare(slider.value, 70);
+            mouseClick(volumeIcon);
+            compare(slider.value, 0);
+            tryVerify(() => fixture.volumeWriteTimes.length === 2, 3000);
+            mouseClick(volumeIcon);
+            compare(slider.value, 70);
+            tryVerify(() => fixture.volumeWriteTimes.length === 3, 3000);
+            clickRow(0);
+            compare(slider.value, 22);
+            compare(fixture.spy.ofType("setDeviceAudioVolume"),
+                    [{ "id": 0, "volume": 22 }, { "id": 2, "volume": 0 }, { "id": 2, "volume": 70 }]);
         }
 
         function test_pickingAnAudioInputSendsItThenTheVolume_data() {

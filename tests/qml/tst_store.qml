@@ -89,7 +89,7 @@ TestCase {
         AppActions.deviceAudioVolume(0, 40);
         AppActions.volumeSliderReleased();
         compare(store.deviceNameModel.get(0).volume, 0);
-        compare(store.tempVolume, 40);
+        compare(store.deviceNameModel.get(0).tempVolume, 40);
     }
 
     function test_pagesStartOnFirmware() {
@@ -242,24 +242,23 @@ TestCase {
         compare(MainStore.deviceNameModel.get(0).outputWidth, 1920);
     }
 
-    // Each step is an action and the state after it: [row volume, volumeMute, tempVolume].
+    // Each step is an action and the state of row 0 after it: [volume, tempVolume].
     function test_volumeToggle_data() {
         const click = () => AppActions.volumeSliderReleased();
         const slider = volume => () => AppActions.volumeSliderPressedChanged(volume);
         const readBack = volume => () => AppActions.deviceAudioVolume(0, volume);
         return [
             { tag: "mute and restore",
-              steps: [[readBack(40), 40, true, 0], [click, 0, false, 40], [click, 40, true, 40],
-                      [click, 0, false, 40]] },
-            { tag: "slider release, then clicks",
-              steps: [[readBack(40), 40, true, 0], [slider(70), 40, false, 70], [click, 70, true, 70],
-                      [click, 0, false, 70]] },
-            { tag: "slider at zero", steps: [[readBack(40), 40, true, 0], [click, 0, false, 40],
-                                             [slider(0), 0, true, 0], [click, 0, false, 0]] },
-            { tag: "zero as text is not zero", steps: [[slider("0"), 0, false, 0]] },
-            { tag: "read-back of zero mutes", steps: [[slider(30), 0, false, 30], [readBack(0), 0, true, 30]] },
-            { tag: "read-back above zero keeps the state",
-              steps: [[slider(30), 0, false, 30], [readBack(60), 60, false, 30]] }
+              steps: [[readBack(40), 40, 0], [click, 0, 40], [click, 40, 40], [click, 0, 40]] },
+            { tag: "the first click after a drag mutes",
+              steps: [[readBack(40), 40, 0], [slider(70), 70, 70], [click, 0, 70], [click, 70, 70]] },
+            { tag: "a release at zero keeps the level to restore",
+              steps: [[readBack(40), 40, 0], [slider(0), 0, 40], [click, 40, 40]] },
+            { tag: "zero as text is no level", steps: [[readBack(40), 40, 0], [slider("0"), 40, 0]] },
+            { tag: "a read-back of zero keeps the level to restore",
+              steps: [[slider(30), 30, 30], [click, 0, 30], [readBack(0), 0, 30], [click, 30, 30]] },
+            { tag: "a read-back above zero is muted by the next click",
+              steps: [[slider(30), 30, 30], [click, 0, 30], [readBack(60), 60, 30], [click, 0, 60]] }
         ];
     }
 
@@ -267,15 +266,34 @@ TestCase {
         listDevices(["4F195300"]);
         data.steps.forEach((step, index) => {
             step[0]();
-            const state = [MainStore.deviceNameModel.get(0).volume, MainStore.volumeMute, MainStore.tempVolume];
-            compare(state, step.slice(1), "after step " + index);
+            const row = MainStore.deviceNameModel.get(0);
+            compare([row.volume, row.tempVolume], step.slice(1), "after step " + index);
         });
+    }
+
+    // The level dragged on one device is never what another device's icon restores.
+    function test_volumeToggleIsPerDevice() {
+        listDevices(["4F195300", "4F195301"]);
+        AppActions.deviceAudioVolume(1, 50);
+        AppActions.volumeSliderPressedChanged(22);
+        AppActions.selectDevice(1);
+        AppActions.volumeSliderReleased();
+        compare(MainStore.deviceNameModel.get(1).volume, 0);
+        AppActions.volumeSliderReleased();
+        compare(MainStore.deviceNameModel.get(1).volume, 50);
+        compare(MainStore.deviceNameModel.get(0).volume, 22);
+
+        AppActions.selectDevice(0);
+        AppActions.volumeSliderReleased();
+        AppActions.volumeSliderReleased();
+        compare(MainStore.deviceNameModel.get(0).volume, 22);
+        compare(MainStore.deviceNameModel.get(1).volume, 50);
     }
 
     function test_volumeClickWithoutDevice() {
         AppActions.volumeSliderReleased();
-        compare(MainStore.volumeMute, true);
-        compare(MainStore.tempVolume, 0);
+        AppActions.volumeSliderPressedChanged(40);
+        compare(MainStore.deviceNameModel.count, 0);
     }
 
     function test_firmwareStartShowsProgressBar_data() {
@@ -408,7 +426,6 @@ TestCase {
         // Ended: a search during an update is dropped.
         AppActions.updateProgress(1, -1);
         AppActions.setDeviceName(1, "Studio");
-        AppActions.volumeSliderPressedChanged(70);
         MainStore.recoveryMode = true;
         MainStore.recoverBusyIndicatorRunning = true;
         MainStore.recoverFirmwareFailedMsgVisible = true;
@@ -426,8 +443,6 @@ TestCase {
         // Kept:
         compare(MainStore.imageFilePath, "/fw.img");
         compare(MainStore.settingsPagesModel.get(2).visiblePage, true);
-        compare(MainStore.volumeMute, false);
-        compare(MainStore.tempVolume, 70);
         compare(MainStore.recoverFirmwareFailedMsgVisible, true);
     }
 
@@ -446,7 +461,7 @@ TestCase {
         compare(MainStore.selectedRow, 1);
         compare(MainStore.selectedDevice.hwID, "7E3DF57A");
         AppActions.volumeSliderReleased();
-        compare(MainStore.tempVolume, 25);
+        compare(MainStore.deviceNameModel.get(1).tempVolume, 25);
         compare(MainStore.deviceNameModel.get(1).volume, 0);
         compare(MainStore.deviceNameModel.get(0).volume, 0);
     }

@@ -102,14 +102,17 @@ PagesFixture {
 
         function test_rangeCheckWhenEnabled_data() {
             return [
-                { tag: "1921x1080", width: "1921", height: "1080", accepted: false },
-                { tag: "1280x255", width: "1280", height: "255", accepted: false },
-                { tag: "1279x720", width: "1279", height: "720", accepted: false },
-                { tag: "254x720", width: "254", height: "720", accepted: false },
-                { tag: "1920x1202", width: "1920", height: "1202", accepted: false },
-                { tag: "1280x721", width: "1280", height: "721", accepted: false },
-                { tag: "width without a number", width: "wide", height: "720", accepted: false },
-                { tag: "empty height", width: "1280", height: "", accepted: false },
+                { tag: "1921x1080", width: "1921", height: "1080", accepted: false, fields: "Output width" },
+                { tag: "1280x255", width: "1280", height: "255", accepted: false, fields: "Output height" },
+                { tag: "1279x720", width: "1279", height: "720", accepted: false, fields: "Output width" },
+                { tag: "254x720", width: "254", height: "720", accepted: false, fields: "Output width" },
+                { tag: "1920x1202", width: "1920", height: "1202", accepted: false, fields: "Output height" },
+                { tag: "1280x721", width: "1280", height: "721", accepted: false, fields: "Output height" },
+                { tag: "width without a number", width: "wide", height: "720", accepted: false,
+                  fields: "Output width" },
+                { tag: "empty height", width: "1280", height: "", accepted: false, fields: "Output height" },
+                { tag: "both", width: "100", height: "2000", accepted: false,
+                  fields: "Output width and Output height" },
                 { tag: "256x256", width: "256", height: "256", accepted: true },
                 { tag: "1920x1200", width: "1920", height: "1200", accepted: true },
                 { tag: "leading spaces and text", width: " 640px", height: "480 lines", accepted: true,
@@ -134,7 +137,7 @@ PagesFixture {
             }
             compare(sentResolutions(), []);
             verify(!fixture.content.enableVersionMsg);
-            compare(popupTexts(), ["Out of Range",
+            compare(popupTexts(), ["Out of Range: " + data.fields,
                                    "Width range : 256 ~ 1920 pixels ( requirement of even numbers )",
                                    "Height range : 256 ~ 1200 pixels ( requirement of even numbers )"]);
         }
@@ -247,6 +250,42 @@ PagesFixture {
             compare(popup.width, 460);
             compare(popup.height, 140);
             verify(popup.modal);
+        }
+    
+        // Old firmware is named when the page shows the device, before any Apply.
+        function test_oldFirmwareIsSaidAtOnce_data() {
+            return [
+                { tag: "22.07.11", devices: [{ hwID: "4F195300", fwVer: "22.07.11" }], said: true },
+                { tag: "22.07.12", devices: [{ hwID: "4F195300", fwVer: "22.07.12" }], said: false },
+                { tag: "no device", devices: [], said: false }
+            ];
+        }
+
+        function test_oldFirmwareIsSaidAtOnce(data) {
+            fixture.reset(data.devices, 3);
+            const notice = findChild(fixture.content, "firmwareTooOldText");
+            compare(notice.visible, data.said);
+            compare(notice.text, "Please update firmware to\n22.07.12 higher version.");
+            compare(notice.Accessible.role, Accessible.AlertMessage);
+            compare(fixture.sentTypes(), []);
+        }
+
+        function test_eachSizeFieldShowsItsRange_data() {
+            return [
+                { tag: "width", field: "uvcModesWidthTextField", range: "outputWidthRange", text: "256 ~ 1920, even" },
+                { tag: "height", field: "uvcModesHeightTextField", range: "outputHeightRange", text: "256 ~ 1200, even" }
+            ];
+        }
+
+        function test_eachSizeFieldShowsItsRange(data) {
+            const field = findChild(fixture.content, data.field);
+            const range = findChild(fixture.content, data.range);
+            compare([range.visible, range.text, field.Accessible.description], [true, data.text, data.text]);
+            // Beside its field, inside the page and clear of the Apply button.
+            const box = range.mapToItem(applyButton.parent, 0, 0, range.width, range.height);
+            const fieldBox = field.mapToItem(applyButton.parent, 0, 0, field.width, field.height);
+            verify(box.x >= fieldBox.x + fieldBox.width && box.x + box.width <= 530, JSON.stringify(box));
+            verify(box.y + box.height <= applyButton.y || box.x + box.width <= applyButton.x, JSON.stringify(box));
         }
     }
 }

@@ -98,3 +98,11 @@ FinishedProgram ProgramSandbox::run(const QString &program, const QStringList &a
     result.standardError = QString::fromUtf8(process->readAllStandardError());
     return result;
 }
+
+int journalCallCount(const QByteArray &journal, const QByteArray &function)
+{
+    int count = 0;
+    for (const QByteArray &line : journal.split('\n'))
+        count += line.startsWith(function + ' ') ? 1 : 0;
+    return count;
+}

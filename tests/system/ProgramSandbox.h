@@ -75,6 +75,9 @@ private:
     QString m_workingDirectory = QStringLiteral(VEXON_BINARY_DIR);
 };
 
+// How many calls of the library function `function` a journal file's content records.
+int journalCallCount(const QByteArray &journal, const QByteArray &function);
+
 // Log lines the tests wait for.
 namespace logLine {
 inline const QString listening = QStringLiteral("listening for restore requests");

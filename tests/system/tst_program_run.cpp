@@ -13,14 +13,6 @@
 namespace {
 const QString windowTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 
-int countCalls(const QByteArray &journal, const QByteArray &function)
-{
-    int count = 0;
-    for (const QByteArray &line : journal.split('\n'))
-        count += line.startsWith(function + ' ') ? 1 : 0;
-    return count;
-}
-
 // When each frame was drawn, in seconds since the start, from the scene graph's
 // frame log written with a time stamp in front of each message.
 QList<double> frameTimes(const QString &output)
@@ -119,8 +111,8 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
     QFile journalFile(journalPath);
     QVERIFY(journalFile.open(QIODevice::ReadOnly));
     const QByteArray journal = journalFile.readAll();
-    QCOMPARE(countCalls(journal, "QCAP_CREATE"), openedDevices);
-    QCOMPARE(countCalls(journal, "QCAP_DESTROY"), openedDevices);
+    QCOMPARE(journalCallCount(journal, "QCAP_CREATE"), openedDevices);
+    QCOMPARE(journalCallCount(journal, "QCAP_DESTROY"), openedDevices);
 }
 
 void ProgramRunTest::aSpinningBusyIndicatorDrawsNoFasterThanTheScreenRefreshes()

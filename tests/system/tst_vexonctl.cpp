@@ -4,6 +4,7 @@
 #include "VirtualDisplay.h"
 #include "X11Windows.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,11 +125,11 @@ QByteArray littleEndianWord(quint32 value)
 
 // A sound FX3 boot image: header, one section whose data ends with a serial
 // descriptor holding "OLDSERIAL0000", the end of the sections, the checksum.
-QByteArray bootImage()
+QByteArray bootImage(const QByteArray &serial = QByteArrayLiteral("OLDSERIAL0000"))
 {
     QByteArray data =
         QByteArray::fromHex("112233441122334411223344") + QByteArray::fromHex("00001c03");
-    for (char character : QByteArrayLiteral("OLDSERIAL0000"))
+    for (char character : serial)
         if (character)
             data += QByteArray(1, character) + '\0';
     data += QByteArray(2, '\0');
@@ -138,6 +139,14 @@ QByteArray bootImage()
     return QByteArray::fromHex("43591cb0") + littleEndianWord(quint32(data.size() / 4)) +
            littleEndianWord(0x40000100) + data + littleEndianWord(0) +
            littleEndianWord(0x40000000) + littleEndianWord(sum);
+}
+
+// The journal line of the simulated library reading content for a device.
+QByteArray firmwareRead(int device, const QByteArray &content)
+{
+    return "SIM_FIRMWARE_READ device=" + QByteArray::number(device) +
+           " values=" + QByteArray::number(content.size()) +
+           " bytes=" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
 // The progress readings of JSON lines, in order.
@@ -229,6 +238,8 @@ private slots:
     void settingsFromStandardInput();
     void settingsCopiedFromAShowDocument();
     void aCustomEdidDeviceGoesBackAndOver();
+    void aWriteTheDeviceDoesNotKeepEndsWithOne_data();
+    void aWriteTheDeviceDoesNotKeepEndsWithOne();
     void edidSaveWritesTheBlockTheDeviceHolds();
     void edidSaveLeavesSpecialFilesAlone_data();
     void edidSaveLeavesSpecialFilesAlone();
@@ -652,6 +663,70 @@ void VexonctlTest::settingsFromStandardInput()
     QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
     QVERIFY2(result.standardOutput.contains(QLatin1String("  Volume:          30\n")),
              qPrintable(result.standardOutput));
+}
+
+void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QList<int>>("properties");
+    QTest::addColumn<QString>("sentence");
+    // The device holds volume 50, audio input HDMI, isochronous transfers, the
+    // fixed output off and the generic EDID it ships with.
+    const auto add = [](const char *tag, const QStringList &arguments, const QList<int> &properties,
+                        const QString &setting, const QString &difference) {
+        QTest::addRow("%s refused", tag)
+            << arguments << QStringLiteral("failProperties") << properties
+            << QStringLiteral("Vexon HD+ [VXH220] did not take the new %1.").arg(setting);
+        if (!difference.isEmpty())
+            QTest::addRow("%s ignored", tag)
+                << arguments << QStringLiteral("ignoreWrites") << properties
+                << QStringLiteral("Vexon HD+ [VXH220] reads back %1.").arg(difference);
+    };
+    add("volume", {"volume=70"}, {251}, "volume", "volume 50 after 70 was written");
+    add("audio input", {"audio-input=line in"}, {255}, "audio input",
+        "audio input HDMI after Line in was written");
+    add("transfer pipe", {"transfer-pipe=bulk"}, {10}, "transfer pipe",
+        "transfer pipe Isochronous after Bulk was written");
+    add("preferred EDID", {"edid=1280x720"}, {965}, "preferred EDID",
+        "preferred EDID Custom after 1280x720p @60 was written");
+    // A custom EDID is compared by its bytes.
+    add("custom EDID", {"edid=<sandbox>/monitor.bin"}, {965}, "preferred EDID",
+        "preferred EDID Custom after monitor.bin was written");
+    add("fixed output", {"output=1280x720@30"}, {215, 233}, "fixed output",
+        "fixed output off after 1280x720@30 was written");
+    // The name is not read back, so only a refusal shows.
+    add("name", {"name=Studio Video"}, {1201}, "name", QString());
+}
+
+void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(QList<int>, properties);
+    QFETCH(QString, sentence);
+    QJsonObject faulty = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("VXH2207000123"));
+    QJsonArray numbers;
+    for (int property : properties)
+        numbers.append(property);
+    faulty.insert(fault, numbers);
+    CtlSandbox sandbox(QJsonArray{faulty});
+    writeFile(sandbox.filePath(QStringLiteral("monitor.bin")), fileContent(builtIn720));
+    arguments.replaceInStrings(QStringLiteral("<sandbox>"), sandbox.filePath(QString()));
+
+    const FinishedProgram result =
+        sandbox.ctl(QStringList{QStringLiteral("set"), QStringLiteral("0")} + arguments);
+    // The sandbox turns the engine's debug lines on; they say which call failed.
+    QStringList sentences = result.standardError.split('\n', Qt::SkipEmptyParts);
+    sentences.erase(std::remove_if(sentences.begin(), sentences.end(),
+                                   [](const QString &line) {
+                                       return line.startsWith(QLatin1String("vexon."));
+                                   }),
+                    sentences.end());
+    QCOMPARE(sentences, QStringList{sentence});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.standardOutput, QString());
 }
 
 void VexonctlTest::settingsCopiedFromAShowDocument()
@@ -1154,15 +1229,15 @@ void VexonctlTest::firmwareUpdateOfAGoodImage()
             readings.cend());
     QVERIFY(result.standardOutput.startsWith(QLatin1String("{\"device\":1,\"progress\":")));
 
-    // The device's serial text went into the image, and only device 1 was updated.
-    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
-    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
-             QStringLiteral("VXS2207000456"));
+    // The library read the image with the device's serial text in it, from a
+    // copy of its own: the user's file is unchanged, and only device 1 was updated.
+    QCOMPARE(fileContent(path), bootImage());
+    QVERIFY(
+        fileContent(sandbox.journalPath()).contains(firmwareRead(1, bootImage("VXS2207000456"))));
     const QStringList writes = sandbox.writes();
     QCOMPARE(writes.size(), 2);
-    QCOMPARE(writes.at(0), QStringLiteral("1 800,%1 %2")
-                               .arg(QFile::encodeName(path).size())
-                               .arg(QString::fromLatin1(QFile::encodeName(path).toHex())));
+    QVERIFY2(writes.at(0).startsWith(QLatin1String("1 800,")), qPrintable(writes.at(0)));
+    QVERIFY(!writes.at(0).contains(QString::fromLatin1(QFile::encodeName(path).toHex())));
     QCOMPARE(writes.at(1), QStringLiteral("1 801,1"));
 }
 
@@ -1252,9 +1327,9 @@ void VexonctlTest::recoverBringsBackTheBootLoaderDeviceOnly()
     QVERIFY2(touchesFirmware(writes), qPrintable(writes.join('\n')));
     for (const QString &write : writes)
         QVERIFY2(write.startsWith(QLatin1String("1 ")), qPrintable(write));
-    const FinishedProgram stamped = sandbox.ctl({"firmware", "check", path, "--json"});
-    QCOMPARE(parseDocument(stamped).value(QStringLiteral("serialText")).toString(),
-             QStringLiteral("BBB2222222222"));
+    QCOMPARE(fileContent(path), bootImage());
+    QVERIFY(
+        fileContent(sandbox.journalPath()).contains(firmwareRead(1, bootImage("BBB2222222222"))));
 }
 
 void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
@@ -1267,8 +1342,8 @@ void VexonctlTest::recoverWithoutItsToolsEndsAtOnce()
     // Told at once, not after the minute a silent update is given (the sandbox
     // also turns the engine's debug lines on).
     QCOMPARE(result.standardError.split('\n', Qt::SkipEmptyParts).last() + '\n',
-             QStringLiteral("The recovery did not start: devcon.exe or the boot loader's driver "
-                            "package is missing from the current folder.\n"));
+             QStringLiteral("The recovery cannot start: ./devcon.exe is missing from the current "
+                            "folder.\n"));
     QVERIFY(!touchesFirmware(sandbox.writes()));
 }
 

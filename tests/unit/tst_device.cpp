@@ -197,8 +197,6 @@ void TestDevice::identityIsReadOnceForKnownModels_data()
     // Hardware path (1024 bytes), firmware, device path, serial (19 bytes).
     QTest::newRow("RX5120 USB") << "RX5120 USB" << QStringList{"20/1024", "6", "path", "27/19"}
                                 << QStringList{};
-    QTest::newRow("MQ2740 USB") << "MQ2740 USB" << QStringList{"20/1024", "6"}
-                                << QStringList{"27/19", "path"};
     QTest::newRow("other model") << "QX9999 USB" << QStringList{}
                                  << QStringList{"27/19", "6", "path", "20/1024"};
 }
@@ -332,11 +330,20 @@ void TestDevice::failedOpenKeepsLaterIdsOnTheirDevices()
     QCOMPARE(m_fixture->openReportedDevices(), 3);
 
     QList<int> announced;
+    QList<QVariantMap> failures;
     for (const RecordedAction &action : m_fixture->recorder().actions()) {
-        if (action.type != QLatin1String("createDevice") &&
-            action.message.contains(QStringLiteral("id")))
+        if (action.type == QLatin1String("createDeviceFailed"))
+            failures.append(action.message);
+        else if (action.type != QLatin1String("createDevice") &&
+                 action.message.contains(QStringLiteral("id")))
             announced.append(action.message.value(QStringLiteral("id")).toInt());
     }
+    // The one that did not open is named, so the window can say so.
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().value(QStringLiteral("id")).toInt(), 1);
+    QCOMPARE(failures.first().value(QStringLiteral("hwID")).toString(), sdiId);
+    QCOMPARE(failures.first().value(QStringLiteral("deviceName")).toString(),
+             QStringLiteral("Vexon SDI+"));
     QCOMPARE(announced.count(1), 0);
     QCOMPARE(announced.count(0), 7);
     QCOMPARE(announced.count(2), 7);

@@ -59,8 +59,6 @@ private slots:
 
     void setPreferredEdidWritesTheChosenFile_data();
     void setPreferredEdidWritesTheChosenFile();
-    void twoArgumentFormHasNoCustomFile_data();
-    void twoArgumentFormHasNoCustomFile();
     void unknownDeviceIdWritesNothing();
     void openedDeviceReportsItsBuiltInIndex_data();
     void openedDeviceReportsItsBuiltInIndex();
@@ -144,31 +142,6 @@ void TestEdidEngine::setPreferredEdidWritesTheChosenFile()
     const QByteArray expected =
         written == 0 ? QByteArray(edidBlockSize, 'c') : builtInFile(written);
     QCOMPARE(edidWrites(), QList<QByteArray>{expected});
-}
-
-void TestEdidEngine::twoArgumentFormHasNoCustomFile_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("written");
-    QTest::newRow("custom") << 0 << -1;
-    QTest::newRow("1600x900") << 5 << 5;
-}
-
-void TestEdidEngine::twoArgumentFormHasNoCustomFile()
-{
-    QFETCH(int, index);
-    QFETCH(int, written);
-    openOneDevice();
-    qcapsim::clearJournal();
-
-    QVERIFY(QMetaObject::invokeMethod(&m_fixture->engine(), "setPreferredEdid",
-                                      Qt::BlockingQueuedConnection, Q_ARG(QVariant, 0),
-                                      Q_ARG(QVariant, index)));
-
-    if (written < 0)
-        QCOMPARE(deviceCallCount(), 0);
-    else
-        QCOMPARE(edidWrites(), QList<QByteArray>{builtInFile(written)});
 }
 
 void TestEdidEngine::unknownDeviceIdWritesNothing()

@@ -159,28 +159,36 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
                        "deviceTransferPipe",
                        "preferredEdid",
                        "fixedSingleCustomizedResolution"};
-    QTest::newRow("7 updateFirmware") << QByteArray("updateFirmware") << QVariantList{1, "fw.bit"}
-                                      << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 800",
-                                                     "QCAP_SET_DEVICE_CUSTOM_PROPERTY 801"}
-                                      << QStringList{} << QStringList{};
+    QTest::newRow("7 updateFirmware")
+        << QByteArray("updateFirmware") << QVariantList{1, "fw.bit"}
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 800",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 801", "SIM_FIRMWARE_READ"}
+        << QStringList{} << QStringList{};
     // No recovery tools in the current folder: the recovery stops at the first check.
     QTest::newRow("8 recoverFirmware")
         << QByteArray("recoverFirmware") << QVariantList{"fw.img"} << QStringList{}
         << QStringList{"error: recoverFirmware not found devcon.exe"} << QStringList{};
     QTest::newRow("10 setPreferredEdid")
         << QByteArray("setPreferredEdid") << QVariantList{1, 0, edidFile}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 978", "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 965"}
-        << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 978",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 965",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 978",
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY 968",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 965"}
+        << QStringList{} << QStringList{"preferredEdid"};
     QTest::newRow("12 setDeviceAudioInput")
         << QByteArray("setDeviceAudioInput") << QVariantList{1, 1}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 255"} << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 255", "QCAP_GET_DEVICE_CUSTOM_PROPERTY 255"}
+        << QStringList{} << QStringList{"deviceAudioInput"};
     QTest::newRow("14 setDeviceAudioVolume")
         << QByteArray("setDeviceAudioVolume") << QVariantList{1, 40}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 251"} << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 251", "QCAP_GET_DEVICE_CUSTOM_PROPERTY 251"}
+        << QStringList{} << QStringList{"deviceAudioVolume"};
     QTest::newRow("16 setTransferPipe")
         << QByteArray("setTransferPipe") << QVariantList{1, 0}
-        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 10"} << QStringList{} << QStringList{};
+        << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 10", "QCAP_GET_DEVICE_CUSTOM_PROPERTY 10"}
+        << QStringList{} << QStringList{"deviceTransferPipe"};
     QTest::newRow("18 setDeviceName")
         << QByteArray("setDeviceName") << QVariantList{1, "Studio Video"}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 1201",
@@ -190,8 +198,10 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread_data()
     QTest::newRow("19 setFixedSingleCustomizedResolution")
         << QByteArray("setFixedSingleCustomizedResolution") << QVariantList{1, true, 1280, 720, 60}
         << QStringList{"QCAP_SET_DEVICE_CUSTOM_PROPERTY 215",
-                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 233"}
-        << QStringList{} << QStringList{};
+                       "QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX 233",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY 215",
+                       "QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX 233"}
+        << QStringList{} << QStringList{"fixedSingleCustomizedResolution"};
 }
 
 void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()
@@ -208,6 +218,9 @@ void TestEngine::actionsReachTheirSlotsOnTheWorkerThread()
     QVERIFY(edid.open(QIODevice::WriteOnly));
     edid.write(QByteArray(256, '\x5A'));
     edid.close();
+    // A bitstream for the update, found relative to the current folder below.
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("fw.bit")),
+                      QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     for (QVariant &arg : args) {
         if (arg == QStringLiteral("edid256.bin"))
             arg = edid.fileName();
@@ -301,6 +314,9 @@ void TestEngine::engineSignalsBecomeActions_data()
         << QByteArray("createDeviceResult")
         << QVariantList{3, "4F195301", "Vexon SDI+", "22.07.12", "VX0000"}
         << QStringList{"id", "hwID", "deviceName", "fwVer", "serialNumber"};
+    QTest::newRow("createDeviceFailed")
+        << QByteArray("createDeviceFailed") << QVariantList{1, "4F195301", "Vexon SDI+"}
+        << QStringList{"id", "hwID", "deviceName"};
     QTest::newRow("6 deviceSignalStatus")
         << QByteArray("deviceSignalStatus") << QVariantList{1, "1920x1080p @60.00"}
         << QStringList{"id", "status"};
@@ -459,7 +475,7 @@ void TestEngine::recoveryLibraryAbsentLogsNothing()
     LogCapture log;
     {
         EngineFixture fixture;
-        QVERIFY(!fixture.engine().recoverFunction());
+        fixture.settle();
     }
     QDir::setCurrent(previous);
     QVERIFY(log.messagesOf(QStringLiteral("vexon.engine")).isEmpty());
@@ -479,7 +495,6 @@ void TestEngine::recoveryLibraryUnloadableLogsTheLoaderError()
     LogCapture log;
     {
         EngineFixture fixture;
-        QVERIFY(!fixture.engine().recoverFunction());
         // The engine still works.
         fixture.recorder().emitAction("enumUsbDevicesQuery");
         fixture.settle();

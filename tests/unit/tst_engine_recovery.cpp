@@ -2,6 +2,7 @@
 // tool and recovery library in a scratch current directory.
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -11,6 +12,15 @@
 using namespace testsupport;
 
 namespace {
+
+// A sound FX3 boot image, written out by hand: header, one section of 8 words
+// at 0x40000100 holding a serial descriptor, end of sections, checksum word.
+const QByteArray soundImage = QByteArray::fromHex("43591cb0"
+                                                  " 08000000 00010040"
+                                                  " 00001c03 4f004c00 44005300 45005200"
+                                                  " 49004100 4c003000 30003000 31000000"
+                                                  " 00000000 00000040"
+                                                  " ce01ae04");
 
 const QString driverPackage = QStringLiteral("cypress_driver/bin/win81/x64/cyusb3.inf");
 const QString toolsFolder = QStringLiteral(VEXON_BINARY_DIR "/tools");
@@ -35,6 +45,7 @@ struct WorldDevice
     const char *modelName = "RX5120 USB";
     uint32_t volumeLevel = 77;
     bool locksOnOpen = false;
+    bool recoverable = true;
 };
 
 int attach(const WorldDevice &device)
@@ -44,6 +55,7 @@ int attach(const WorldDevice &device)
                     device.devicePath);
     setup.modelName = QString::fromLatin1(device.modelName);
     setup.bootLoader = device.bootLoader;
+    setup.recoverable = device.recoverable;
     // Serial texts tell the device under recovery from the others in the rows.
     setup.serial =
         device.bootLoader ? QByteArrayLiteral("VXRECOVER0001") : QByteArrayLiteral("VXHEALTHY0001");
@@ -88,6 +100,10 @@ private slots:
     void storeListsAndSelectsTheRecoveredDevice();
     void reportsATimeoutWhenNothingComesBack();
     void reportsFailureWithoutTheRecoveryLibrary();
+    void failedRecoveryFlashesNothing_data();
+    void failedRecoveryFlashesNothing();
+    void fileSwappedDuringTheRecoveryIsNotRead();
+    void takesOnlyImages();
 
 private:
     QString writeImage(const QString &name, const QByteArray &content);
@@ -141,7 +157,8 @@ void TestEngineRecovery::prepare(bool tool, bool driver, bool library)
         QVERIFY(QFile::copy(toolsFolder + QStringLiteral("/CCUVC.X86.DLL"),
                             m_folder->filePath(QStringLiteral("CCUVC.X86.DLL"))));
     m_fixture = std::make_unique<EngineFixture>();
-    QCOMPARE(m_fixture->engine().recoverFunction() != nullptr, library);
+    m_fixture->engine().setRecoveryPauses(
+        {std::chrono::milliseconds(10), std::chrono::milliseconds(10)});
 }
 
 QString TestEngineRecovery::writeImage(const QString &name, const QByteArray &content)
@@ -185,12 +202,13 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing_data()
     QTest::addColumn<bool>("tool");
     QTest::addColumn<bool>("driver");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("reported");
 
-    QTest::newRow("empty path checks nothing") << "" << false << false << QStringList{};
+    QTest::newRow("empty path checks nothing") << "" << false << false << QStringList{} << false;
     QTest::newRow("no console tool")
-        << "fw.img" << false << true << QStringList{"not found devcon.exe"};
+        << "fw.img" << false << true << QStringList{"not found devcon.exe"} << true;
     QTest::newRow("no driver package")
-        << "fw.img" << true << false << QStringList{"not found inf file."};
+        << "fw.img" << true << false << QStringList{"not found inf file."} << true;
 }
 
 void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
@@ -199,6 +217,7 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
     QFETCH(bool, tool);
     QFETCH(bool, driver);
     QFETCH(QStringList, errors);
+    QFETCH(bool, reported);
 
     qcapsim::DeviceSetup stuck =
         deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"));
@@ -211,7 +230,10 @@ void TestEngineRecovery::stopsBeforeTheToolWhenSomethingIsMissing()
     m_fixture->settle();
 
     QCOMPARE(recoveryErrors(log), errors);
-    QCOMPARE(m_fixture->recorder().actions().size(), 1); // the request itself
+    // A recovery that cannot start ends as a failed one, so the window's guards end.
+    const QList<QVariantList> expected =
+        reported ? QList<QVariantList>{{0, -1}} : QList<QVariantList>{};
+    QCOMPARE(progressReports(), expected);
     QVERIFY(consoleToolArguments().isEmpty());
     QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
 }
@@ -252,7 +274,7 @@ void TestEngineRecovery::updatesOnlyTheDeviceThatCameBack()
     prepare(true, true, true);
     if (listedBefore > 0)
         QCOMPARE(m_fixture->openReportedDevices(), listedBefore);
-    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
     qcapsim::clearJournal();
     m_fixture->recorder().clear();
     LogCapture log;
@@ -266,7 +288,11 @@ void TestEngineRecovery::updatesOnlyTheDeviceThatCameBack()
         journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE"));
     QCOMPARE(recoveries.size(), 1);
     QCOMPARE(recoveries.first().values, (QList<qlonglong>{0x04B4, 0x00F3}));
-    QCOMPARE(recoveries.first().bytes, image.toLocal8Bit());
+    // The library gets a private copy of the checked image, gone once it is done.
+    QVERIFY(recoveries.first().bytes != image.toLocal8Bit());
+    QVERIFY(!QFile::exists(QString::fromLocal8Bit(recoveries.first().bytes)));
+    QCOMPARE(journalOf(QStringLiteral("SIM_FIRMWARE_READ")).value(0).bytes,
+             QCryptographicHash::hash(soundImage, QCryptographicHash::Sha256));
 
     const QList<RecordedAction> results =
         m_fixture->recorder().actionsOfType(QStringLiteral("createDeviceResult"));
@@ -324,7 +350,7 @@ void TestEngineRecovery::refusesWhatItCannotTellApart()
     for (const WorldDevice &device : world)
         attach(device);
     prepare(true, true, true);
-    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
     LogCapture log;
 
     m_fixture->recorder().emitAction("recoverFirmware", {image});
@@ -378,7 +404,7 @@ void TestEngineRecovery::storeListsAndSelectsTheRecoveredDevice()
     StoreProbe store(m_fixture->recorder());
     m_fixture->recorder().emitAction("enumUsbDevicesQuery");
     QTRY_COMPARE(store.rowIds(), QVariantList{0});
-    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
 
     m_fixture->recorder().emitAction("recoverFirmware", {image});
     m_fixture->settle();
@@ -397,11 +423,13 @@ void TestEngineRecovery::storeListsAndSelectsTheRecoveredDevice()
 
 void TestEngineRecovery::reportsATimeoutWhenNothingComesBack()
 {
-    // A healthy device is attached, but none sits in its boot loader.
+    // A healthy device is attached; the device in the boot loader comes back,
+    // but not as a device of the family.
     const int healthy = attach({"4F195300", "Vexon HD+", false});
+    attach({"12345678", "Other capture", true});
     prepare(true, true, true);
     QCOMPARE(m_fixture->openReportedDevices(), 1);
-    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
     qcapsim::clearJournal();
     m_fixture->recorder().clear();
     LogCapture log;
@@ -415,6 +443,7 @@ void TestEngineRecovery::reportsATimeoutWhenNothingComesBack()
     QVERIFY(journalOf(QStringLiteral("QCAP_DESTROY")).isEmpty());
     QVERIFY(devicesWithFirmwareCalls().isEmpty());
     // The healthy device keeps its id.
+    qcapsim::clearJournal();
     m_fixture->recorder().emitAction("setTransferPipe", {0, 1});
     m_fixture->settle();
     QCOMPARE(devicesCalled(), QSet<int>{healthy});
@@ -424,7 +453,7 @@ void TestEngineRecovery::reportsFailureWithoutTheRecoveryLibrary()
 {
     attach({"4F195300", "Vexon HD+", true});
     prepare(true, true, false);
-    const QString image = writeImage(QStringLiteral("fw.bit"), "bitstream");
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
     LogCapture log;
 
     m_fixture->recorder().emitAction("recoverFirmware", {image});
@@ -434,6 +463,88 @@ void TestEngineRecovery::reportsFailureWithoutTheRecoveryLibrary()
     QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
     QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
     QVERIFY(journalOf(QStringLiteral("QCAP_CREATE")).isEmpty());
+}
+
+void TestEngineRecovery::failedRecoveryFlashesNothing_data()
+{
+    QTest::addColumn<QList<WorldDevice>>("world");
+
+    WorldDevice unrecoverable{"4F195300", "Vexon HD+", true};
+    unrecoverable.recoverable = false;
+    QTest::newRow("not recoverable, healthy device beside it")
+        << QList<WorldDevice>{{"4F195301", "Vexon SDI+", false}, unrecoverable};
+    QTest::newRow("nothing in the boot loader")
+        << QList<WorldDevice>{WorldDevice{"4F195300", "Vexon HD+", false}};
+}
+
+// The recovery library writes 0: even a family device that shows up during the
+// wait is not the one under recovery.
+void TestEngineRecovery::failedRecoveryFlashesNothing()
+{
+    QFETCH(QList<WorldDevice>, world);
+    for (const WorldDevice &device : world)
+        attach(device);
+    prepare(true, true, true);
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
+    LogCapture log;
+
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
+    m_fixture->settle();
+
+    QCOMPARE(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).size(), 1);
+    QCOMPARE(recoveryErrors(log), QStringList{"the recovery library reports a failure"});
+    QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
+    QVERIFY(journalOf(QStringLiteral("QCAP_CREATE")).isEmpty());
+    QVERIFY(devicesWithFirmwareCalls().isEmpty());
+}
+
+// The file is replaced while the recovery waits after the console tool: the
+// recovery library and the update after it read the image checked at the start.
+void TestEngineRecovery::fileSwappedDuringTheRecoveryIsNotRead()
+{
+    const int stuck = attach({"4F195300", "Vexon HD+", true});
+    prepare(true, true, true);
+    m_fixture->engine().setRecoveryPauses(
+        {std::chrono::milliseconds(500), std::chrono::milliseconds(10)});
+    const QString image = writeImage(QStringLiteral("fw.img"), soundImage);
+    // The same image with a checksum word of 0: refused, had it been read.
+    const QByteArray swapped = soundImage.left(soundImage.size() - 4) + QByteArray(4, '\0');
+
+    m_fixture->recorder().emitAction("recoverFirmware", {image});
+    QTRY_VERIFY_WITH_TIMEOUT(!consoleToolArguments().isEmpty(), 10000);
+    QVERIFY(writeFile(image, swapped));
+    m_fixture->settle();
+    QTRY_VERIFY_WITH_TIMEOUT(progressReached(100), 10000);
+
+    const QList<qcapsim::JournalEntry> reads = journalOf(QStringLiteral("SIM_FIRMWARE_READ"));
+    QCOMPARE(reads.size(), 2);
+    QCOMPARE(reads.at(0).device, stuck);
+    QCOMPARE(reads.at(0).bytes, QCryptographicHash::hash(soundImage, QCryptographicHash::Sha256));
+    // The update stamps the recovered device's serial into the same bytes.
+    const QByteArray stamped = QByteArray::fromHex("43591cb0"
+                                                   " 08000000 00010040"
+                                                   " 00001c03 56005800 52004500 43004f00"
+                                                   " 56004500 52003000 30003000 31000000"
+                                                   " 00000000 00000040"
+                                                   " f401ad04");
+    QCOMPARE(reads.at(1).bytes.toHex(),
+             QCryptographicHash::hash(stamped, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(readFile(image), swapped);
+}
+
+void TestEngineRecovery::takesOnlyImages()
+{
+    attach({"4F195300", "Vexon HD+", true});
+    prepare(true, true, true);
+    const QString bitstream =
+        writeImage(QStringLiteral("fw.bit"), QByteArray::fromHex("ffffffffaa9955663000800100"));
+
+    m_fixture->recorder().emitAction("recoverFirmware", {bitstream});
+    m_fixture->settle();
+
+    QCOMPARE(progressReports(), QList<QVariantList>{(QVariantList{0, -1})});
+    QVERIFY(consoleToolArguments().isEmpty());
+    QVERIFY(journalOf(QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE")).isEmpty());
 }
 
 QTEST_MAIN(TestEngineRecovery)

@@ -3,8 +3,11 @@
 #include "FirmwareImage.h"
 #include "QcapDevice.h"
 #include "TestSupport.h"
+#include "qcap.h"
 #include "qcap_sim_control.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -12,9 +15,8 @@
 
 #include <memory>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -59,30 +61,52 @@ QByteArray image(const QList<QByteArray> &sections, const QByteArray *lastFour =
     return bytes + (lastFour ? *lastFour : word(sum));
 }
 
-// Root writes anywhere; while this lives, the calling thread obeys file
-// permissions like any other user (the capability is per thread on Linux).
-class FilePermissionsEnforced
+// Hand-written images are little-endian words; this only lays them out.
+QByteArray words(std::initializer_list<quint32> values)
 {
-public:
-    FilePermissionsEnforced()
-    {
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~FilePermissionsEnforced()
-    {
-        if (m_active)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
+    QByteArray bytes;
+    for (const quint32 value : values)
+        bytes += word(value);
+    return bytes;
+}
 
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_active = false;
-};
+// The serial descriptor of the hand-written images, after its two zero bytes:
+// "OLDSERIAL0001", and the same stamped with the test device's "VX0000000001A".
+const QByteArray oldDescriptor = words({0x031C0000, 0x004C004F, 0x00530044, 0x00520045, 0x00410049,
+                                        0x0030004C, 0x00300030, 0x00000031});
+const QByteArray stampedDescriptor = words({0x031C0000, 0x00580056, 0x00300030, 0x00300030,
+                                            0x00300030, 0x00300030, 0x00310030, 0x00000041});
+// "CY", a code image (control bit 0 clear), type 0xB0.
+constexpr quint32 soundHeader = 0xB01C5943;
+
+// The library's own record of what it read when an update started: size and
+// SHA-256 digest.
+QList<qcapsim::JournalEntry> firmwareReads()
+{
+    return testsupport::journalOf(QStringLiteral("SIM_FIRMWARE_READ"));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+QByteArray digest(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
+
+bool warned(const testsupport::LogCapture &log, const QString &text)
+{
+    for (const testsupport::LogMessage &message : log.messagesOf(QStringLiteral("vexon.engine"))) {
+        if (message.type == QtWarningMsg && message.text.contains(text))
+            return true;
+    }
+    return false;
+}
 
 bool firmwareCallsMade()
 {
@@ -119,12 +143,18 @@ private slots:
     void stampSerial();
     void malformedImagesStayUnchanged_data();
     void malformedImagesStayUnchanged();
-    void stampingAFileReplacesItsContent();
-    void stampingAMissingFileCreatesNothing();
 
     void checkSummarisesAnImage();
-    void imageFilesBeforeAnUpdate_data();
-    void imageFilesBeforeAnUpdate();
+    void imageRulesBeforeAnUpdate_data();
+    void imageRulesBeforeAnUpdate();
+    void otherFilesBeforeAnUpdate_data();
+    void otherFilesBeforeAnUpdate();
+    void fileSwappedAfterThePreflightIsCheckedAgain();
+    void emptySerialTextRefusesTheUpdate();
+    void privateCopyLivesUntilTheUpdateEnds();
+    void unreadableCopyEndsTheUpdateWithFailure();
+    void aStartTheDeviceRefusesEndsTheUpdate_data();
+    void aStartTheDeviceRefusesEndsTheUpdate();
 
     void startFirmwareUpdate_data();
     void startFirmwareUpdate();
@@ -133,9 +163,15 @@ private slots:
 
     void engineSlotUpdatesTheDeviceOfItsId_data();
     void engineSlotUpdatesTheDeviceOfItsId();
+    void nothingInterruptsARunningUpdate_data();
+    void nothingInterruptsARunningUpdate();
 
 private:
-    QcapDevice &openDevice();
+    QcapDevice &openDevice(const QByteArray &serial = QByteArrayLiteral("VX0000000001A"),
+                           const QSet<uint32_t> &failProperties = {});
+    // Starts an update from a file written as content under fileName, and checks
+    // that the user's file is left as it was.
+    void updateFrom(const QString &fileName, const QByteArray &content);
     // Waits until every poll queued to the device thread has run and its
     // progress report has reached this thread.
     void drainDevice();
@@ -145,11 +181,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-QcapDevice &TestFirmwareUpdate::openDevice()
+QcapDevice &TestFirmwareUpdate::openDevice(const QByteArray &serial,
+                                           const QSet<uint32_t> &failProperties)
 {
     qcapsim::clear();
     qcapsim::DeviceSetup setup;
     setup.lockOnOpen = false;
+    setup.serial = serial;
+    setup.failProperties = failProperties;
     qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, QStringLiteral("RX5120 USB"), 0);
     if (!m_device->isOpen())
@@ -259,37 +298,6 @@ void TestFirmwareUpdate::malformedImagesStayUnchanged()
     QCOMPARE(stamped.toHex(), content.toHex());
 }
 
-void TestFirmwareUpdate::stampingAFileReplacesItsContent()
-{
-    QVERIFY(m_dir.isValid());
-    const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.img"));
-    QVERIFY(testsupport::writeFile(path, image({descriptor("OLDSERIAL0000")})));
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    const QFile::Permissions permissions = QFile::permissions(path);
-
-    QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), path).result,
-             StampOutcome::Stamped);
-    QCOMPARE(testsupport::readFile(path).toHex(), image({descriptor("VX0000000007B")}).toHex());
-    QCOMPARE(QFile::permissions(path), permissions);
-
-    const QString plain = m_dir.filePath(QStringLiteral("plain.img"));
-    const QByteArray noDescriptor = image({QByteArray(32, 'p')});
-    QVERIFY(testsupport::writeFile(plain, noDescriptor));
-    QCOMPARE(stampSerialIntoImage(QStringLiteral("VX0000000007B"), plain).result,
-             StampOutcome::NoDescriptor);
-    QCOMPARE(testsupport::readFile(plain), noDescriptor);
-}
-
-void TestFirmwareUpdate::stampingAMissingFileCreatesNothing()
-{
-    QVERIFY(m_dir.isValid());
-    const QString path = m_dir.filePath(QStringLiteral("missing.img"));
-    const StampOutcome outcome = stampSerialIntoImage(QStringLiteral("VX0000000007B"), path);
-    QCOMPARE(outcome.result, StampOutcome::Refused);
-    QVERIFY(!outcome.mayUpdate());
-    QVERIFY(!QFile::exists(path));
-}
-
 void TestFirmwareUpdate::checkSummarisesAnImage()
 {
     const QByteArray bytes =
@@ -304,153 +312,365 @@ void TestFirmwareUpdate::checkSummarisesAnImage()
     QCOMPARE(check.checksum, qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - 4));
 }
 
-void TestFirmwareUpdate::imageFilesBeforeAnUpdate_data()
+void TestFirmwareUpdate::updateFrom(const QString &fileName, const QByteArray &content)
 {
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("after");
-    QTest::addColumn<QString>("readOnly"); // "", "folder" or "file"
-    QTest::addColumn<bool>("started");
-
-    // Hand-written images, one little-endian word a group: the header, a section
-    // (length in words, load address, data), the end of sections (length 0, entry
-    // address) and the checksum word.
-    const QByteArray good = QByteArray::fromHex("43591cb0"
-                                                " 08000000 00010040"
-                                                " 00001c03 4f004c00 44005300 45005200"
-                                                " 49004100 4c003000 30003000 31000000"
-                                                " 00000000 00000040"
-                                                " ce01ae04");
-    // The device's serial VX0000000001A in the low bytes, and the new checksum.
-    const QByteArray stamped = QByteArray::fromHex("43591cb0"
-                                                   " 08000000 00010040"
-                                                   " 00001c03 56005800 30003000 30003000"
-                                                   " 30003000 30003000 30003100 41000000"
-                                                   " 00000000 00000040"
-                                                   " 87016504");
-    // The section holds only 8 of the 13 characters; the rest would land on the
-    // end of sections and the checksum.
-    const QByteArray descriptorOverEnd = QByteArray::fromHex("43591cb0"
-                                                             " 05000000 00010040"
-                                                             " 00001c03 4f004c00 44005300"
-                                                             " 45005200 49004100"
-                                                             " 00000000 00000040"
-                                                             " 21014e04");
-    // The extra word repeats the checksum, so only the end of the section list
-    // tells that it does not belong.
-    const QByteArray trailing = good + QByteArray::fromHex("ce01ae04");
-    const QByteArray oddLength = good + QByteArray::fromHex("ee");
-    QByteArray wrongChecksum = good;
-    wrongChecksum[wrongChecksum.size() - 1] = '\x05';
-    const QByteArray noDescriptor = QByteArray::fromHex("43591cb0"
-                                                        " 02000000 00010040"
-                                                        " 11223344 55667788"
-                                                        " 00000000 00000040"
-                                                        " 6688aacc");
-
-    QTest::newRow("good image") << good << stamped << "" << true;
-    QTest::newRow("already stamped, read-only folder") << stamped << stamped << "folder" << true;
-    QTest::newRow("no descriptor") << noDescriptor << noDescriptor << "" << true;
-    QTest::newRow("descriptor over the end of sections")
-        << descriptorOverEnd << descriptorOverEnd << "" << false;
-    QTest::newRow("bytes after the checksum") << trailing << trailing << "" << false;
-    QTest::newRow("odd length") << oddLength << oddLength << "" << false;
-    QTest::newRow("wrong checksum") << wrongChecksum << wrongChecksum << "" << false;
-    QTest::newRow("read-only folder") << good << good << "folder" << false;
-    QTest::newRow("read-only file") << good << good << "file" << false;
+    QVERIFY(m_dir.isValid());
+    const QString path = m_dir.filePath(fileName);
+    QVERIFY(testsupport::writeFile(path, content));
+    m_device->startFirmwareUpdate(path);
+    QCOMPARE(testsupport::readFile(path).toHex(' '), content.toHex(' '));
 }
 
-void TestFirmwareUpdate::imageFilesBeforeAnUpdate()
+void TestFirmwareUpdate::imageRulesBeforeAnUpdate_data()
 {
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, after);
-    QFETCH(QString, readOnly);
-    QFETCH(bool, started);
-    QcapDevice &device = openDevice();
-    QCOMPARE(device.serialText(), QStringLiteral("VX0000000001A"));
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("fw_Tarvell_.img"));
-    QVERIFY(testsupport::writeFile(path, before));
-    const QFile::Permissions openFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    if (readOnly == QLatin1String("folder"))
-        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-    if (readOnly == QLatin1String("file"))
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("flashed"); // empty: refused
+
+    // One section of 8 words at 0x40000100 holding the descriptor, the end of
+    // sections with the entry address 0x40000000, and the checksum word.
+    const QByteArray sound =
+        words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray stamped = words({soundHeader, 8, 0x40000100}) + stampedDescriptor +
+                               words({0, 0x40000000, 0x04650187});
+    QTest::newRow("sound image") << sound << stamped;
+    const QByteArray noDescriptor =
+        words({soundHeader, 2, 0x10000000, 0x44332211, 0x88776655, 0, 0x00003FF0, 0xCCAA8866});
+    QTest::newRow("no descriptor, data memory, entry in instruction memory")
+        << noDescriptor << noDescriptor;
+
+    QByteArray header = sound;
+    header[0] = 'X';
+    QTest::newRow("header XY") << header << QByteArray();
+    QTest::newRow("control bit 0 set")
+        << words({0xB01D5943, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE})
+        << QByteArray();
+    QTest::newRow("type not 0xB0")
+        << words({0xB11C5943, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE})
+        << QByteArray();
+    QTest::newRow("zero sections") << words({soundHeader, 0, 0x40000000, 0}) << QByteArray();
+    QTest::newRow("16 zero bytes") << QByteArray(16, '\0') << QByteArray();
+    QTest::newRow("loads at 0x20000000")
+        << words({soundHeader, 8, 0x20000000}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE})
+        << QByteArray();
+    QTest::newRow("runs past the end of instruction memory")
+        << words({soundHeader, 8, 0x00003FF0}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE})
+        << QByteArray();
+    // The second section loads 16 bytes into the first one.
+    QTest::newRow("overlapping sections")
+        << words({soundHeader, 8, 0x40000100}) + oldDescriptor +
+               words({2, 0x40000110, 0x01010101, 0x02020202, 0, 0x40000000, 0x07B104D1})
+        << QByteArray();
+    QTest::newRow("entry address in data memory")
+        << words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x10000000, 0x04AE01CE})
+        << QByteArray();
+    QTest::newRow("larger than 1 MiB") << sound + QByteArray(1024 * 1024, '\0') << QByteArray();
+
+    // The last section is code at 0x00000100 beginning 1C 03: with the zero
+    // high bytes of its load address before it, it looks like a descriptor,
+    // but only the one inside the first section's data is stamped.
+    const QByteArray code = words({0x2211031C, 0x66554433, 0xAA998877, 0xEEDDCCBB, 0x11111111,
+                                   0x22222222, 0x33333333, 0x44444444});
+    QTest::newRow("code beginning 1C 03 in the last section")
+        << words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({8, 0x00000100}) + code +
+               words({0, 0x40000000, 0xD13648F9})
+        << words({soundHeader, 8, 0x40000100}) + stampedDescriptor + words({8, 0x00000100}) + code +
+               words({0, 0x40000000, 0xD0ED48B2});
+    // The entry address's bytes 1C 03 00 40 follow the zero length word.
+    QTest::newRow("entry address 0x4000031C")
+        << words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x4000031C, 0x04AE01CE})
+        << words({soundHeader, 8, 0x40000100}) + stampedDescriptor +
+               words({0, 0x4000031C, 0x04650187});
+}
+
+void TestFirmwareUpdate::imageRulesBeforeAnUpdate()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, flashed);
+    openDevice();
     testsupport::LogCapture log;
 
-    {
-        FilePermissionsEnforced enforced;
-        device.startFirmwareUpdate(path);
-    }
-    QVERIFY(QFile::setPermissions(folder.path(), openFolder));
+    updateFrom(QStringLiteral("fw_Tarvell_.img"), content);
 
-    QCOMPARE(testsupport::readFile(path).toHex(' '), after.toHex(' '));
-    QCOMPARE(firmwareCallsMade(), started);
-    QCOMPARE(device.progressTimer()->isActive(), started);
-    QCoreApplication::sendPostedEvents(this);
-    if (started) {
-        QVERIFY(m_progress.isEmpty());
+    const FirmwareImageCheck check = checkFirmwareImage(content);
+    QCOMPARE(check.ok, !flashed.isEmpty() && content.size() <= largestImageFile);
+    if (flashed.isEmpty()) {
+        QVERIFY(!firmwareCallsMade());
+        QCoreApplication::sendPostedEvents(this);
+        QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
+        QVERIFY(warned(log, QStringLiteral("fw_Tarvell_.img")));
         return;
     }
+    const QList<qcapsim::JournalEntry> reads = firmwareReads();
+    QCOMPARE(reads.size(), 1);
+    QCOMPARE(reads.first().values, QList<qlonglong>{flashed.size()});
+    QCOMPARE(reads.first().bytes.toHex(), digest(flashed).toHex());
+}
+
+void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("kind"); // "file", "fifo", "device" or "folder"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<uint>("mode"); // 0: refused
+
+    const QByteArray sound =
+        words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray binary = QByteArray::fromHex("ffffffffaa995566300080010000000720");
+    QTest::newRow("empty bit") << "fw_Tarvell_.bit"
+                               << "file" << QByteArray() << 0u;
+    QTest::newRow("text bit") << "readme_Tarvell_.bit"
+                              << "file" << QByteArray("This is not a bitstream.\r\n") << 0u;
+    QTest::newRow("binary bit") << "fw_Tarvell_.BIT"
+                                << "file" << binary << 1u;
+    QTest::newRow("junk hex") << "fw_Tarvell_.hex"
+                              << "file" << QByteArray("junk\n") << 0u;
+    QTest::newRow("bad checksum hex")
+        << "fw_Tarvell_.hex"
+        << "file" << QByteArray(":0400000001020304F1\n:00000001FF\n") << 0u;
+    QTest::newRow("no end-of-file record") << "fw_Tarvell_.hex"
+                                           << "file" << QByteArray(":0400000001020304F2\n") << 0u;
+    QTest::newRow("record after the end-of-file record")
+        << "fw_Tarvell_.hex"
+        << "file" << QByteArray(":00000001FF\n:0400000001020304F2\n:00000001FF\n") << 0u;
+    QTest::newRow("record type 06")
+        << "fw_Tarvell_.hex"
+        << "file" << QByteArray(":0400000601020304EC\n:00000001FF\n") << 0u;
+    QTest::newRow("sound hex") << "fw_Tarvell_.HEX"
+                               << "file"
+                               << QByteArray(
+                                      ":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n")
+                               << 2u;
+    QTest::newRow("img.bak") << "fw_Tarvell_.img.bak"
+                             << "file" << sound << 0u;
+    QTest::newRow("no suffix") << "fw_Tarvell_img"
+                               << "file" << sound << 0u;
+    QTest::newRow("FIFO") << "fw_Tarvell_.bit"
+                          << "fifo" << QByteArray() << 0u;
+    QTest::newRow("link to /dev/zero") << "fw_Tarvell_.bit"
+                                       << "device" << QByteArray() << 0u;
+    QTest::newRow("folder") << "fw_Tarvell_.img"
+                            << "folder" << QByteArray() << 0u;
+}
+
+void TestFirmwareUpdate::otherFilesBeforeAnUpdate()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(uint, mode);
+    openDevice();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(fileName);
+    if (kind == QLatin1String("file"))
+        QVERIFY(testsupport::writeFile(path, content));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(folder.path()).mkdir(fileName));
+
+    // Neither the pre-flight nor the update may hang on a FIFO or read a device.
+    QCOMPARE(checkFirmwareFile(path).ok, mode != 0);
+    m_device->startFirmwareUpdate(path);
+
+    QCoreApplication::sendPostedEvents(this);
+    if (mode == 0) {
+        QVERIFY(!firmwareCallsMade());
+        QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
+        return;
+    }
+    QCOMPARE(
+        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY")).value(0).values,
+        (QList<qlonglong>{801, mode}));
+    QCOMPARE(firmwareReads().value(0).bytes.toHex(), digest(content).toHex());
+    QCOMPARE(testsupport::readFile(path), content);
+}
+
+// The window checks the file when it is chosen; what reaches the device is
+// decided by the engine's own single read when the update starts.
+void TestFirmwareUpdate::fileSwappedAfterThePreflightIsCheckedAgain()
+{
+    QVERIFY(m_dir.isValid());
+    qcapsim::clear();
+    qcapsim::attach(
+        testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    testsupport::EngineFixture fixture;
+    QCOMPARE(fixture.openReportedDevices(), 1);
+    const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.img"));
+    QVERIFY(testsupport::writeFile(path, words({soundHeader, 8, 0x40000100}) + oldDescriptor +
+                                             words({0, 0x40000000, 0x04AE01CE})));
+    QVERIFY(checkFirmwareFile(path).ok);
+    const QByteArray swapped =
+        words({soundHeader, 8, 0x20000000}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
+    QVERIFY(testsupport::writeFile(path, swapped));
+    qcapsim::clearJournal();
+
+    fixture.recorder().emitAction("updateFirmware", {0, path});
+    fixture.settle();
+
+    QVERIFY(!firmwareCallsMade());
+    QVERIFY(firmwareReads().isEmpty());
+    QCOMPARE(fixture.recorder()
+                 .actionsOfType(QStringLiteral("updateProgress"))
+                 .value(0)
+                 .message.value(QStringLiteral("progress"))
+                 .toInt(),
+             -1);
+    QCOMPARE(testsupport::readFile(path), swapped);
+}
+
+void TestFirmwareUpdate::emptySerialTextRefusesTheUpdate()
+{
+    openDevice(QByteArray());
+    QVERIFY(m_device->serialText().isEmpty());
+    testsupport::LogCapture log;
+
+    updateFrom(QStringLiteral("fw_Tarvell_.img"), words({soundHeader, 8, 0x40000100}) +
+                                                      oldDescriptor +
+                                                      words({0, 0x40000000, 0x04AE01CE}));
+
+    QVERIFY(!firmwareCallsMade());
+    QVERIFY(firmwareReads().isEmpty());
+    QVERIFY(!m_device->isUpdatingFirmware());
+    QCoreApplication::sendPostedEvents(this);
     QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
-    bool named = false;
-    for (const testsupport::LogMessage &message : log.messagesOf(QStringLiteral("vexon.engine")))
-        named = named || (message.type == QtWarningMsg && message.text.contains(path));
-    QVERIFY(named);
+    QVERIFY(warned(log, QStringLiteral("firmware update of device 0")));
+}
+
+void TestFirmwareUpdate::privateCopyLivesUntilTheUpdateEnds()
+{
+    openDevice();
+    const QByteArray binary = QByteArray::fromHex("ffffffffaa995566300080010000000720");
+    updateFrom(QStringLiteral("fw_Tarvell_.bit"), binary);
+
+    const QString copy = QString::fromLocal8Bit(
+        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"))
+            .value(0)
+            .bytes);
+    QVERIFY(!copy.startsWith(m_dir.path()));
+    QCOMPARE(testsupport::readFile(copy), binary);
+    QCOMPARE(modeOf(copy), 0600);
+    QCOMPARE(modeOf(QFileInfo(copy).path()), 0700);
+    QCOMPARE(modeOf(QFileInfo(QFileInfo(copy).path()).path()), 0700);
+    QVERIFY(m_device->isUpdatingFirmware());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == 100,
+                             10000);
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(!m_device->isUpdatingFirmware());
+}
+
+// The library cannot read what it was handed: the update ends with -1 and the
+// guards come off.
+void TestFirmwareUpdate::unreadableCopyEndsTheUpdateWithFailure()
+{
+    QcapDevice &device = openDevice();
+    void *handle = nullptr;
+    QCOMPARE(QCAP_CREATE("RX5120 USB", 0, nullptr, &handle, 0, 0), QRESULT(QCAP_RS_SUCCESSFUL));
+    const QByteArray missing = QFile::encodeName(m_dir.filePath(QStringLiteral("gone.img")));
+    QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(
+        handle, 800, reinterpret_cast<const uint8_t *>(missing.data()), uint32_t(missing.size()));
+    QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 801, 1);
+    uint32_t progress = 0;
+    QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, 801, &progress);
+    QCAP_DESTROY(handle);
+    QCOMPARE(int32_t(progress), -1);
+    QVERIFY(firmwareReads().isEmpty());
+
+    // Through the device: the copy vanishes before the library reads it.
+    updateFrom(QStringLiteral("fw_Tarvell_.bit"),
+               QByteArray::fromHex("ffffffffaa995566300080010000000720"));
+    QVERIFY(device.isUpdatingFirmware());
+    qcapsim::setProperty(0, 801, 0xFFFFFFFF);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == -1, 10000);
+    QVERIFY(!device.isUpdatingFirmware());
+}
+void TestFirmwareUpdate::aStartTheDeviceRefusesEndsTheUpdate_data()
+{
+    QTest::addColumn<uint>("property");
+    QTest::newRow("image path") << 800u;
+    QTest::newRow("start") << 801u;
+}
+
+// The device refuses the image's path or the start: -1 at once, no polling, and
+// the private copy is gone.
+void TestFirmwareUpdate::aStartTheDeviceRefusesEndsTheUpdate()
+{
+    QFETCH(uint, property);
+    openDevice(QByteArrayLiteral("VX0000000001A"), {property});
+    updateFrom(QStringLiteral("fw_Tarvell_.bit"),
+               QByteArray::fromHex("ffffffffaa995566300080010000000720"));
+
+    QVERIFY(!m_device->isUpdatingFirmware());
+    QVERIFY(!m_device->progressTimer()->isActive());
+    QCoreApplication::sendPostedEvents(this);
+    QCOMPARE(m_progress, QList<QVariantList>{(QVariantList{uint(0), -1})});
+    const QString copy = QString::fromLocal8Bit(
+        testsupport::journalOf(QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"))
+            .value(0)
+            .bytes);
+    QVERIFY(!copy.isEmpty());
+    QVERIFY(!QFile::exists(copy));
 }
 
 void TestFirmwareUpdate::startFirmwareUpdate_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("stamped");
     QTest::addColumn<uint>("mode");
-    QTest::newRow("FW.IMG") << "FW.IMG" << true << 1u;
-    QTest::newRow("fw.img") << "fw.img" << true << 1u;
-    QTest::newRow("fw.hex") << "fw.hex" << false << 2u;
-    QTest::newRow("fw.HEX") << "fw.HEX" << false << 2u;
-    QTest::newRow("fw.bit") << "fw.bit" << false << 1u;
-    QTest::newRow("suffix after the last full stop") << "fw.img.bak" << false << 1u;
-    QTest::newRow("no suffix") << "fwimg" << false << 1u;
+    const QByteArray image =
+        words({soundHeader, 8, 0x40000100}) + oldDescriptor + words({0, 0x40000000, 0x04AE01CE});
+    const QByteArray hex(":0400000001020304F2\n:00000001FF\n");
+    const QByteArray bitstream = QByteArray::fromHex("ffffffffaa995566300080010000000720");
+    QTest::newRow("FW.IMG") << "FW.IMG" << image << true << 1u;
+    QTest::newRow("fw.img") << "fw.img" << image << true << 1u;
+    QTest::newRow("fw.hex") << "fw.hex" << hex << false << 2u;
+    QTest::newRow("fw.HEX") << "fw.HEX" << hex << false << 2u;
+    QTest::newRow("fw.bit") << "fw.bit" << bitstream << false << 1u;
 }
 
 void TestFirmwareUpdate::startFirmwareUpdate()
 {
     QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
     QFETCH(bool, stamped);
     QFETCH(uint, mode);
-    QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
-    const QString serial = device.serialText();
-    QVERIFY(!serial.isEmpty());
-    const QString path = m_dir.filePath(fileName);
-    const QByteArray original = image({descriptor("OLDSERIAL0000")});
-    QVERIFY(testsupport::writeFile(path, original));
 
-    device.startFirmwareUpdate(path);
+    updateFrom(fileName, content);
 
-    const QByteArray expected = stamped ? image({descriptor(serial.toLatin1())}) : original;
-    QCOMPARE(testsupport::readFile(path).toHex(), expected.toHex());
+    const QByteArray flashed = stamped ? words({soundHeader, 8, 0x40000100}) + stampedDescriptor +
+                                             words({0, 0x40000000, 0x04650187})
+                                       : content;
     const QList<qcapsim::JournalEntry> calls = qcapsim::journal();
-    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.size(), 3);
     QCOMPARE(calls[0].function, QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX"));
-    const QByteArray localPath = path.toLocal8Bit();
-    QCOMPARE(calls[0].values, (QList<qlonglong>{800, localPath.size()}));
-    QCOMPARE(calls[0].bytes, localPath);
+    QCOMPARE(calls[0].values, (QList<qlonglong>{800, calls[0].bytes.size()}));
+    QVERIFY(calls[0].bytes.endsWith("." + QFileInfo(fileName).suffix().toLower().toLocal8Bit()));
     QCOMPARE(calls[1].function, QStringLiteral("QCAP_SET_DEVICE_CUSTOM_PROPERTY"));
     QCOMPARE(calls[1].values, (QList<qlonglong>{801, mode}));
+    QCOMPARE(calls[2].function, QStringLiteral("SIM_FIRMWARE_READ"));
+    QCOMPARE(calls[2].bytes.toHex(), digest(flashed).toHex());
     QVERIFY(device.progressTimer()->isActive());
     QCOMPARE(device.progressTimer()->interval(), 50);
     QVERIFY(!device.progressTimer()->isSingleShot());
 }
 
+// A second start while the first runs is refused: the first keeps its copy and
+// its one poll per timeout.
 void TestFirmwareUpdate::startingTwiceLeavesOnePollPerTimeout()
 {
     QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
     const QString path = m_dir.filePath(QStringLiteral("fw.bit"));
-    QVERIFY(testsupport::writeFile(path, QByteArray(16, 'b')));
+    QVERIFY(
+        testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     device.startFirmwareUpdate(path);
     device.startFirmwareUpdate(path);
+    QCOMPARE(firmwareReads().size(), 1);
     qcapsim::clearJournal();
 
     // The timer lives on this thread: it times out only while this thread
@@ -468,7 +688,8 @@ void TestFirmwareUpdate::finishedUpdateStopsPolling()
     QVERIFY(m_dir.isValid());
     QcapDevice &device = openDevice();
     const QString path = m_dir.filePath(QStringLiteral("fw.bit"));
-    QVERIFY(testsupport::writeFile(path, QByteArray(16, 'b')));
+    QVERIFY(
+        testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     device.startFirmwareUpdate(path);
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_progress.isEmpty() && m_progress.last().at(1).toInt() == 100,
@@ -515,7 +736,8 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
     QCOMPARE(fixture.openReportedDevices(), 1);
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     if (!path.isEmpty())
-        QVERIFY(testsupport::writeFile(path, QByteArray(16, 'b')));
+        QVERIFY(testsupport::writeFile(path,
+                                       QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     qcapsim::clearJournal();
     fixture.recorder().clear();
 
@@ -526,7 +748,8 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
         QVERIFY(qcapsim::journal().isEmpty());
         return;
     }
-    QCOMPARE(qcapsim::journal().value(0).bytes, path.toLocal8Bit());
+    QCOMPARE(firmwareReads().value(0).bytes,
+             digest(QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     // The polls run on the device's thread and reach the store as actions.
     QVERIFY(fixture.recorder().waitForActions(QStringLiteral("updateProgress"), 1, 10000));
     QTRY_VERIFY_WITH_TIMEOUT(fixture.recorder()
@@ -536,6 +759,73 @@ void TestFirmwareUpdate::engineSlotUpdatesTheDeviceOfItsId()
                              10000);
     const auto reports = fixture.recorder().actionsOfType(QStringLiteral("updateProgress"));
     QCOMPARE(reports.first().message.value(QStringLiteral("id")).toInt(), 0);
+}
+
+void TestFirmwareUpdate::nothingInterruptsARunningUpdate_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::newRow("EDID") << QByteArray("setPreferredEdid") << QVariantList{0, 2, QString()};
+    QTest::newRow("audio input") << QByteArray("setDeviceAudioInput") << QVariantList{0, 1};
+    QTest::newRow("volume") << QByteArray("setDeviceAudioVolume") << QVariantList{0, 50};
+    QTest::newRow("transfer pipe") << QByteArray("setTransferPipe") << QVariantList{0, 1};
+    QTest::newRow("name") << QByteArray("setDeviceName") << QVariantList{0, QStringLiteral("N")};
+    QTest::newRow("fixed resolution")
+        << QByteArray("setFixedSingleCustomizedResolution") << QVariantList{0, true, 1280, 720, 60};
+    QTest::newRow("search") << QByteArray("enumUsbDevicesQuery") << QVariantList{};
+    QTest::newRow("open again") << QByteArray("createDevice")
+                                << QVariantList{0, QStringLiteral("4F195300"),
+                                                QStringLiteral("RX5120 USB"), 0};
+}
+
+// From the start of an update until its reading is 100, no write reaches the
+// device and nothing closes it; afterwards the same request goes through.
+void TestFirmwareUpdate::nothingInterruptsARunningUpdate()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QVariantList, arguments);
+    QVERIFY(m_dir.isValid());
+    qcapsim::clear();
+    qcapsim::attach(
+        testsupport::deviceSetup(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+")));
+    testsupport::EngineFixture fixture;
+    QCOMPARE(fixture.openReportedDevices(), 1);
+    const QString path = m_dir.filePath(QStringLiteral("fw_Tarvell_.bit"));
+    QVERIFY(
+        testsupport::writeFile(path, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
+    fixture.recorder().emitAction("updateFirmware", {0, path});
+    fixture.settle();
+    QCOMPARE(firmwareReads().size(), 1);
+    qcapsim::clearJournal();
+    testsupport::LogCapture log;
+
+    fixture.recorder().emitAction(action.constData(), arguments);
+    fixture.settle();
+
+    QStringList calls;
+    for (const qcapsim::JournalEntry &entry : qcapsim::journal()) {
+        const bool poll = entry.function == QLatin1String("QCAP_GET_DEVICE_CUSTOM_PROPERTY") &&
+                          entry.values.value(0) == 801;
+        if (!poll)
+            calls << entry.function;
+    }
+    QCOMPARE(calls, QStringList());
+    bool refused = false;
+    for (const testsupport::LogMessage &message : log.messagesOf(QStringLiteral("vexon.engine")))
+        refused = refused || (message.type == QtWarningMsg && message.text.contains("updated"));
+    QVERIFY(refused);
+
+    QVERIFY(fixture.recorder().waitForActions(QStringLiteral("updateProgress"), 1, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.recorder()
+                                     .actionsOfType(QStringLiteral("updateProgress"))
+                                     .last()
+                                     .message.value(QStringLiteral("progress")) == 100,
+                             10000);
+    fixture.settle();
+    qcapsim::clearJournal();
+    fixture.recorder().emitAction(action.constData(), arguments);
+    fixture.settle();
+    QVERIFY(!qcapsim::journal().isEmpty());
 }
 
 QTEST_MAIN(TestFirmwareUpdate)

@@ -9,6 +9,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(AudioPlayback)
+
 namespace {
 
 const QString model = QStringLiteral("RX5120 USB");
@@ -68,6 +70,8 @@ private slots:
     void renderStatus_data();
     void renderStatus();
     void everySignalLockRestartsWithTheNewestFormat();
+    void aLockPlaysAudioOnlyWhenPlaybackWasAskedFor_data();
+    void aLockPlaysAudioOnlyWhenPlaybackWasAskedFor();
 };
 
 void TestPreview::init()
@@ -113,7 +117,7 @@ void TestPreview::videoFrames()
     // Emitted on the library's thread and queued to this one, which needs the
     // frame's type registered by name.
     FrameReceiver receiver;
-    connect(&device, &QcapBase::videoPreview, &receiver, &FrameReceiver::take);
+    connect(&device, &QcapDevice::videoPreview, &receiver, &FrameReceiver::take);
     const QByteArray delivered = pattern(length);
     qcapsim::deliverVideoBuffer(world, QByteArray());
     qcapsim::deliverVideoBuffer(world, delivered);
@@ -139,7 +143,7 @@ void TestPreview::audioLevelsBeforeAnySignalLock()
     const int world = attachQuietDevice();
     QcapDevice device(0, model, 0);
     QVERIFY(device.isOpen());
-    QSignalSpy levels(&device, &QcapBase::audioVolumeDB);
+    QSignalSpy levels(&device, &QcapDevice::audioVolumeDB);
 
     qcapsim::deliverAudioBuffer(world, QByteArray());
     qcapsim::deliverAudioBuffer(world, stereo16(100, -32768, -32768));
@@ -182,7 +186,7 @@ void TestPreview::audioLevelsPerChannel()
     QVERIFY(device.isOpen());
     qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1920, 1080));
     qcapsim::clearJournal();
-    QSignalSpy levels(&device, &QcapBase::audioVolumeDB);
+    QSignalSpy levels(&device, &QcapDevice::audioVolumeDB);
 
     const QByteArray samples = stereo16(480, qint16(left), qint16(right));
     qcapsim::deliverAudioBuffer(world, samples);
@@ -231,7 +235,7 @@ void TestPreview::renderStatus()
 void TestPreview::everySignalLockRestartsWithTheNewestFormat()
 {
     const int world = attachQuietDevice();
-    QcapDevice device(0, model, 0);
+    QcapDevice device(0, model, 0, AudioPlayback::OnSignalLock);
     QVERIFY(device.isOpen());
 
     qcapsim::fireFormatChanged(world,
@@ -254,6 +258,32 @@ void TestPreview::everySignalLockRestartsWithTheNewestFormat()
         &device, [] {}, Qt::BlockingQueuedConnection));
     QCOMPARE(device.audioRender().outputFormat().sampleRate(), 48000);
     QVERIFY(device.audioRender().isStarted());
+}
+
+void TestPreview::aLockPlaysAudioOnlyWhenPlaybackWasAskedFor_data()
+{
+    QTest::addColumn<AudioPlayback>("playback");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("window: on lock") << AudioPlayback::OnSignalLock << true;
+    QTest::newRow("command line: off") << AudioPlayback::Off << false;
+}
+
+void TestPreview::aLockPlaysAudioOnlyWhenPlaybackWasAskedFor()
+{
+    QFETCH(AudioPlayback, playback);
+    QFETCH(bool, started);
+
+    const int world = attachQuietDevice();
+    QcapDevice device(0, model, 0, playback);
+    QVERIFY(device.isOpen());
+    QSignalSpy locks(&device, &QcapDevice::signalStatus);
+    qcapsim::fireFormatChanged(world, worldFormat(fourCC("YUY2"), 1920, 1080));
+    QTRY_COMPARE(locks.size(), 1);
+    // Runs after everything the lock queued to the device's thread.
+    QVERIFY(QMetaObject::invokeMethod(
+        &device, [] {}, Qt::BlockingQueuedConnection));
+    QCOMPARE(device.audioRender().isStarted(), started);
 }
 
 QTEST_MAIN(TestPreview)

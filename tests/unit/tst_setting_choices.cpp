@@ -1,19 +1,14 @@
 // The rules and lists the window and the command line share: the device-name
 // rule, the fixed output ranges and firmware date, the labels of each list, the
-// device list's name, the supported device table and the EDID summary. The
-// window's documents and tables must offer exactly the same.
+// device list's name, the supported device table, the id handing of a search
+// and the EDID summary.
+#include "DeviceIds.h"
 #include "EdidSummary.h"
 #include "IdentityText.h"
 #include "SettingChoices.h"
 #include "SupportedDevices.h"
-#include "TestSupport.h"
 
-#include <QAbstractItemModel>
 #include <QFile>
-#include <QJSEngine>
-#include <QJSValueIterator>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QtTest>
 
 namespace {
@@ -22,18 +17,6 @@ QByteArray shippedEdid(const QString &name)
 {
     QFile file(QStringLiteral(VEXON_SOURCE_DIR "/data/edid/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList namesOf(QObject *listModel)
-{
-    const auto *model = qobject_cast<QAbstractItemModel *>(listModel);
-    if (!model)
-        return {};
-    const int nameRole = model->roleNames().key("name", -1);
-    QStringList names;
-    for (int row = 0; row < model->rowCount(); ++row)
-        names.append(model->data(model->index(row, 0), nameRole).toString());
-    return names;
 }
 
 } // namespace
@@ -50,8 +33,11 @@ private slots:
     void firmwareDate_data();
     void firmwareDate();
     void listsByModel();
-    void theWindowsStoreOffersTheSameLists();
-    void supportedTableMatchesTheWindowsTable();
+    void supportedDevices_data();
+    void supportedDevices();
+    void handedOutIds_data();
+    void handedOutIds();
+    void recoveryTakesTheNextId();
     void deviceListName();
     void edidSummaryReadsTheShippedFiles_data();
     void edidSummaryReadsTheShippedFiles();
@@ -137,45 +123,65 @@ void TestSettingChoices::listsByModel()
     QVERIFY(!offersPreferredEdid(QStringLiteral("7E3DF57A")));
 }
 
-void TestSettingChoices::theWindowsStoreOffersTheSameLists()
+void TestSettingChoices::supportedDevices_data()
 {
-    testsupport::ActionRecorder recorder; // registers the Flux kit and AppActions
-    QQmlComponent component(recorder.qmlEngine(),
-                            QUrl(QStringLiteral("qrc:/desktop/qml/stores/RootStore.qml")));
-    std::unique_ptr<QObject> store(component.create());
-    QVERIFY2(store, qPrintable(component.errorString()));
-    const auto model = [&](const char *name) { return store->property(name).value<QObject *>(); };
-    QCOMPARE(namesOf(model("preferredEdidModel")), preferredEdidLabels());
-    QCOMPARE(namesOf(model("audioInputModel")), audioInputLabels(QStringLiteral("4F195300")));
-    QCOMPARE(namesOf(model("audioInputSdiModel")), audioInputLabels(QStringLiteral("4F195301")));
-    QCOMPARE(namesOf(model("transferPipeModel")), transferPipeLabels());
-    QStringList rates;
-    for (int rate : outputFrameRates())
-        rates.append(QString::number(rate));
-    QCOMPARE(namesOf(model("outputFrameRateModel")), rates);
+    QTest::addColumn<QString>("hardwareId");
+    QTest::addColumn<QString>("modelName");
+    QTest::newRow("HDMI model") << "4F195300"
+                                << "RX5120 USB";
+    QTest::newRow("older product") << "7E3DB57B"
+                                   << "RX5120 USB";
+    QTest::newRow("same vendor, other product") << "4F195302"
+                                                << "";
+    QTest::newRow("lower case") << "4f195300"
+                                << "";
+    QTest::newRow("part of an ID") << "4F1953"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
-void TestSettingChoices::supportedTableMatchesTheWindowsTable()
+void TestSettingChoices::supportedDevices()
 {
-    QFile script(QStringLiteral(":/desktop/qml/stores/parameter/HardwareID.js"));
-    QVERIFY(script.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(script.readAll());
-    text.remove(QStringLiteral(".pragma library"));
-    QJSEngine engine;
-    QJSValue result = engine.evaluate(text + QStringLiteral("\nhwID_VOSK"));
-    QVERIFY2(!result.isError(), qPrintable(result.toString()));
-    const QVariantMap table = result.toVariant().toMap();
-    QStringList keys;
-    QJSValueIterator it(result);
-    while (it.hasNext()) {
-        it.next();
-        keys.append(it.name());
+    QFETCH(QString, hardwareId);
+    QFETCH(QString, modelName);
+    QCOMPARE(supportedModelName(hardwareId), modelName);
+    const std::optional<DeviceOpening> opening = openingForListedDevice(hardwareId, 3);
+    QCOMPARE(opening.has_value(), !modelName.isEmpty());
+    if (opening) {
+        QCOMPARE(opening->id, 3);
+        QCOMPARE(opening->deviceNumber, 3);
+        QCOMPARE(opening->hardwareId, hardwareId);
+        QCOMPARE(opening->modelName, modelName);
     }
-    QCOMPARE(keys, supportedHardwareIds());
-    for (const QString &key : keys)
-        QCOMPARE(table.value(key).toList().value(0).toString(), supportedModelName(key));
-    QCOMPARE(supportedModelName(QStringLiteral("4f195300")), QString());
-    QCOMPARE(supportedModelName(QStringLiteral("4F195302")), QString());
+}
+
+void TestSettingChoices::handedOutIds_data()
+{
+    QTest::addColumn<QVariant>("id");
+    QTest::addColumn<bool>("handedOut");
+    QTest::newRow("first") << QVariant(0) << true;
+    QTest::newRow("last") << QVariant(2) << true;
+    QTest::newRow("next") << QVariant(3) << false;
+    QTest::newRow("negative") << QVariant(-1) << false;
+    QTest::newRow("whole number as a double") << QVariant(1.0) << true;
+    QTest::newRow("fraction") << QVariant(1.5) << false;
+    QTest::newRow("text") << QVariant(QStringLiteral("1")) << false;
+    QTest::newRow("nothing") << QVariant() << false;
+}
+
+void TestSettingChoices::handedOutIds()
+{
+    QFETCH(QVariant, id);
+    QFETCH(bool, handedOut);
+    QCOMPARE(isHandedOutId(id, 3), handedOut);
+}
+
+void TestSettingChoices::recoveryTakesTheNextId()
+{
+    const int handedOut = 2;
+    QCOMPARE(recoveredDeviceId(handedOut), 2);
+    QVERIFY(!isHandedOutId(recoveredDeviceId(handedOut), handedOut));
 }
 
 void TestSettingChoices::deviceListName()

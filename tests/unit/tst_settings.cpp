@@ -453,7 +453,8 @@ void TestSettings::engineSlotsConvertValues()
     fixture.recorder().emitAction(action.constData(), QVariantList{0} + values);
     fixture.settle();
 
-    compareCalls(deviceCalls(), {{SET, stored, {}}});
+    // The write, then its read-back.
+    compareCalls(deviceCalls(), {{SET, stored, {}}, {GET, {stored.first()}, {}}});
 }
 
 void TestSettings::engineDropsRequestsWithoutDevice_data()

@@ -1,11 +1,12 @@
 // The simulated device world behaves as the attached hardware and the capture
 // library are expected to: the tests of the engine and the views rely on it.
 #include "CameraList.h"
+#include "LibraryCalls.h"
+#include "TestSupport.h"
 #include "qcap.h"
 #include "qcap_sim_control.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr uint32_t EdidSize = 256;
-const char *const Model = "RX5120 USB";
 
 // The out-values of a current-format read.
 struct CurrentFormat
@@ -126,41 +126,6 @@ void registerAll(void *handle, CallbackLog *log)
     QCAP_REGISTER_AUDIO_PREVIEW_CALLBACK(handle, onAudio, log);
 }
 
-void *open(uint32_t number = 0)
-{
-    void *handle = nullptr;
-    if (QCAP_CREATE(Model, number, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL)
-        return nullptr;
-    return handle;
-}
-
-uint32_t get(void *handle, uint32_t property)
-{
-    uint32_t value = 0;
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, property, &value);
-    return value;
-}
-
-QByteArray getEx(void *handle, uint32_t property, uint32_t size)
-{
-    QByteArray bytes(int(size), '\0');
-    QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX(handle, property, reinterpret_cast<uint8_t *>(bytes.data()),
-                                       size);
-    return bytes;
-}
-
-QRESULT setEx(void *handle, uint32_t property, const QByteArray &bytes)
-{
-    return QCAP_SET_DEVICE_CUSTOM_PROPERTY_EX(handle, property,
-                                              reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                              uint32_t(bytes.size()));
-}
-
-QByteArray serialOf(void *handle)
-{
-    return QByteArray(getEx(handle, 27, 19).left(13).constData()); // up to the first zero
-}
-
 // A block whose every byte tells the slot it was meant for.
 QByteArray edidBlockFor(int slot)
 {
@@ -178,6 +143,13 @@ QByteArray samplesOf(std::initializer_list<int16_t> values)
 }
 
 } // namespace
+
+using testsupport::DeviceModel;
+using testsupport::openDevice;
+using testsupport::readBuffer;
+using testsupport::readProperty;
+using testsupport::serialOf;
+using testsupport::writeBuffer;
 
 class TestSimWorld : public QObject
 {
@@ -208,7 +180,7 @@ private slots:
                                        QStringLiteral("USB#VID_4F19&PID_5301&")};
         QSet<QByteArray> serials;
         for (uint32_t number = 0; number < 2; ++number) {
-            void *handle = open(number);
+            void *handle = openDevice(number);
             QVERIFY(handle);
             char path[260] = {};
             uint32_t capability = 0, vendor = 0, product = 0;
@@ -217,17 +189,17 @@ private slots:
             QVERIFY2(upperPath.contains(fragments[int(number)]), path);
             QCOMPARE(QString::fromLocal8Bit(path), cameras[int(number)].deviceName);
 
-            const QByteArray hardwarePath = getEx(handle, 20, 1024);
+            const QByteArray hardwarePath = readBuffer(handle, 20, 1024);
             QVERIFY(hardwarePath.contains("VID_4F19"));
             QVERIFY(hardwarePath.contains(number == 0 ? "PID_5300" : "PID_5301"));
-            QCOMPARE(get(handle, 6), 0x000C0716u); // 22.07.12, lowest byte first
+            QCOMPARE(readProperty(handle, 6), 0x000C0716u); // 22.07.12, lowest byte first
             const QByteArray serial = serialOf(handle);
             QCOMPARE(qstrlen(serial.constData()), 13u);
             serials << serial;
-            QCOMPARE(get(handle, 251), 77u);
-            QCOMPARE(get(handle, 10), 1u);
-            QCOMPARE(get(handle, 215), 0u);
-            QCOMPARE(getEx(handle, 233, 12), QByteArray::fromHex("80070000380400003c000000"));
+            QCOMPARE(readProperty(handle, 251), 77u);
+            QCOMPARE(readProperty(handle, 10), 1u);
+            QCOMPARE(readProperty(handle, 215), 0u);
+            QCOMPARE(readBuffer(handle, 233, 12), QByteArray::fromHex("80070000380400003c000000"));
 
             CurrentFormat before;
             before.interlaced = 1;
@@ -250,7 +222,7 @@ private slots:
         QVERIFY2(qcapsim::loadWorldJson(R"({"devices": [{"silentReads": true}]})",
                                         QStringLiteral("test"), &error),
                  qPrintable(error));
-        void *handle = open();
+        void *handle = openDevice();
         QVERIFY(handle);
         qcapsim::clearJournal();
 
@@ -277,14 +249,14 @@ private slots:
         QCOMPARE(qcapsim::journal().size(), 5);
 
         qcapsim::setSilentReads(qcapsim::attachedDevices().first(), false);
-        QCOMPARE(get(handle, 6), 0x000C0716u);
+        QCOMPARE(readProperty(handle, 6), 0x000C0716u);
         QCAP_DESTROY(handle);
     }
 
     // The current-format read can be told apart from what "format changed" carries.
     void currentFormatAnswerStandsApartFromTheInput()
     {
-        void *handle = open();
+        void *handle = openDevice();
         QVERIFY(handle);
         CallbackLog log;
         registerAll(handle, &log);
@@ -311,144 +283,6 @@ private slots:
         QCAP_DESTROY(handle);
     }
 
-    void worldFileDescribesDevices()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("world.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            "{\"devices\": [ "
-            "{\"hardwareId\": \"7e3df57a\", \"description\": \"Bench Cam\", \"serial\": "
-            "\"ABCDEFGHIJKLM\", "
-            "\"firmwareVersion\": \"12.11.10\", \"properties\": {\"251\": 128, \"10\": 0}, "
-            "\"buffers\": {\"233\": \"00050000 d0020000 1e000000\"}, "
-            "\"input\": {\"width\": 720, \"height\": 576, \"interlaced\": true, \"frameRate\": 25, "
-            "\"colourSpace\": \"NV12\"}}, "
-            "{\"hardwareId\": \"4F195301\", \"bootLoader\": true, \"firmwareVersion\": 0, "
-            "\"devicePath\": \"USB#VID_4F19&PID_5301&custom\"} "
-            "]}");
-        file.close();
-        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
-        qcapsim::reset();
-
-        const QList<qcapsim::DeviceSetup> devices = qcapsim::attachedDeviceSetups();
-        QCOMPARE(devices.size(), 2);
-        QCOMPARE(devices[0].hardwareId, QStringLiteral("7E3DF57A"));
-        QCOMPARE(devices[0].firmwareVersion, 0x000A0B0Cu);
-        QCOMPARE(devices[0].input.colourSpace, 0x3231564Eu);
-        QVERIFY(devices[0].input.interlaced);
-        QVERIFY(devices[1].bootLoader);
-        QCOMPARE(devices[1].firmwareVersion, 0u);
-        QCOMPARE(devices[1].devicePath, QStringLiteral("USB#VID_4F19&PID_5301&custom"));
-        QCOMPARE(availableCameras().size(), 1); // the boot-loader device is not a camera
-
-        void *handle = open(0);
-        QVERIFY(handle);
-        QCOMPARE(serialOf(handle), QByteArray("ABCDEFGHIJKLM"));
-        QCOMPARE(get(handle, 251), 128u);
-        QCOMPARE(get(handle, 10), 0u);
-        QCOMPARE(get(handle, 255), 0u); // not given: the default
-        QCOMPARE(getEx(handle, 233, 12), QByteArray::fromHex("00050000d00200001e000000"));
-        QVERIFY(getEx(handle, 20, 1024).startsWith("USB\\VID_7E3D&PID_F57A"));
-        QVERIFY2(!open(1), "the boot-loader device cannot be opened");
-        QCAP_DESTROY(handle);
-    }
-
-    void worldFileRefused_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("problem");
-        const auto device = [](const char *fields) {
-            return QByteArray("{\"devices\": [{") + fields + "}]}";
-        };
-        QTest::newRow("not JSON") << QByteArray("{\"devices\": [") << "not valid JSON";
-        QTest::newRow("top level array") << QByteArray("[]") << "top level: must be an object";
-        QTest::newRow("devices not an array")
-            << QByteArray("{\"devices\": {}}") << "devices: must be an array";
-        QTest::newRow("unknown key")
-            << device("\"hardwareID\": \"4F195300\"") << "devices[0]: unknown key \"hardwareID\"";
-        QTest::newRow("short hardware ID")
-            << device("\"hardwareId\": \"4F1953\"") << "devices[0].hardwareId: must be 8";
-        QTest::newRow("hardware ID not hex")
-            << device("\"hardwareId\": \"4F19530G\"") << "devices[0].hardwareId: must be 8";
-        QTest::newRow("hardware ID a number")
-            << device("\"hardwareId\": 41195300") << "devices[0].hardwareId: must be a text";
-        QTest::newRow("flag not boolean")
-            << device("\"failOpen\": \"yes\"") << "devices[0].failOpen: must be true or false";
-        QTest::newRow("negative property")
-            << device("\"properties\": {\"251\": -1}") << "devices[0].properties.251: must be";
-        QTest::newRow("fractional property")
-            << device("\"properties\": {\"251\": 1.5}") << "devices[0].properties.251: must be";
-        QTest::newRow("property beyond 32 bits") << device("\"properties\": {\"251\": 4294967296}")
-                                                 << "devices[0].properties.251: must be";
-        QTest::newRow("property number not a number")
-            << device("\"properties\": {\"volume\": 1}") << "property \"volume\" is not";
-        QTest::newRow("bad hex") << device("\"buffers\": {\"233\": \"80070Z00\"}")
-                                 << "devices[0].buffers.233: must be hexadecimal";
-        QTest::newRow("odd hex") << device("\"buffers\": {\"233\": \"800\"}")
-                                 << "devices[0].buffers.233: must be hexadecimal";
-        QTest::newRow("short EDID")
-            << device("\"edidSlots\": [\"00ffffffffffff00\"]")
-            << "devices[0].edidSlots[0]: an EDID block has 256 bytes, this one 8";
-        QTest::newRow("five EDID slots")
-            << device("\"edidSlots\": [\"\", \"\", \"\", \"\", \"\"]") << "has 5 slots";
-        QTest::newRow("firmware with two parts")
-            << device("\"firmwareVersion\": \"22.07\"") << "devices[0].firmwareVersion: must be";
-        QTest::newRow("firmware part above 255")
-            << device("\"firmwareVersion\": \"22.256.1\"") << "devices[0].firmwareVersion: must be";
-        QTest::newRow("input not an object")
-            << device("\"input\": 1080") << "devices[0].input: must be an object";
-        QTest::newRow("FourCC of three characters")
-            << device("\"input\": {\"colourSpace\": \"YUY\"}")
-            << "devices[0].input.colourSpace: a FourCC";
-    }
-
-    void worldFileRefused()
-    {
-        QFETCH(QByteArray, json);
-        QFETCH(QString, problem);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("broken-world.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(json);
-        file.close();
-
-        // Through the environment, as the program meets it...
-        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
-        QTest::ignoreMessage(
-            QtCriticalMsg,
-            QRegularExpression(QRegularExpression::escape(path + QStringLiteral(" refused: ")) +
-                               QStringLiteral(".*") + QRegularExpression::escape(problem)));
-        qcapsim::reset();
-        QVERIFY(qcapsim::attachedDevices().isEmpty());
-        QVERIFY(availableCameras().isEmpty());
-        void *handle = reinterpret_cast<void *>(0x1);
-        QVERIFY(QCAP_CREATE(Model, 0, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL);
-
-        // ...and through the control call, which also hands the message back.
-        qunsetenv("VEXON_SIM_WORLD");
-        qcapsim::reset();
-        QCOMPARE(qcapsim::attachedDevices().size(), 2);
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("broken-world")));
-        QString error;
-        QVERIFY(!qcapsim::loadWorldFile(path, &error));
-        QVERIFY2(error.contains(path) && error.contains(problem), qPrintable(error));
-        QVERIFY(qcapsim::attachedDevices().isEmpty());
-    }
-
-    void missingWorldFileLeavesAnEmptyWorld()
-    {
-        const QString path = QStringLiteral("/nonexistent/world.json");
-        qputenv("VEXON_SIM_WORLD", path.toLocal8Bit());
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QRegularExpression::escape(path) +
-                                                QStringLiteral(" refused: cannot open")));
-        qcapsim::reset();
-        QVERIFY(qcapsim::attachedDevices().isEmpty());
-    }
-
     void createOpensTheNthDeviceOfTheModel_data()
     {
         QTest::addColumn<QByteArray>("model");
@@ -456,10 +290,11 @@ private slots:
         QTest::addColumn<QByteArray>("serial"); // empty: opening fails
 
         // World below: A1 (RX), B (other model), A2 (RX, fails), A3 (RX, boot loader), A4 (RX)
-        QTest::newRow("first of the model") << QByteArray(Model) << 0u << QByteArray("A1");
-        QTest::newRow("other models do not count") << QByteArray(Model) << 2u << QByteArray("A4");
-        QTest::newRow("failing device") << QByteArray(Model) << 1u << QByteArray();
-        QTest::newRow("past the last") << QByteArray(Model) << 3u << QByteArray();
+        QTest::newRow("first of the model") << QByteArray(DeviceModel) << 0u << QByteArray("A1");
+        QTest::newRow("other models do not count")
+            << QByteArray(DeviceModel) << 2u << QByteArray("A4");
+        QTest::newRow("failing device") << QByteArray(DeviceModel) << 1u << QByteArray();
+        QTest::newRow("past the last") << QByteArray(DeviceModel) << 3u << QByteArray();
         QTest::newRow("other model") << QByteArray("MQ2740 USB") << 0u << QByteArray("B");
         QTest::newRow("unknown model") << QByteArray("RX5120") << 0u << QByteArray();
     }
@@ -480,11 +315,11 @@ private slots:
             device.lockOnOpen = false;
             return device;
         };
-        qcapsim::attach(setup("A1", Model, false, false));
+        qcapsim::attach(setup("A1", DeviceModel, false, false));
         qcapsim::attach(setup("B", "MQ2740 USB", false, false));
-        qcapsim::attach(setup("A2", Model, true, false));
-        qcapsim::attach(setup("A3", Model, false, true));
-        qcapsim::attach(setup("A4", Model, false, false));
+        qcapsim::attach(setup("A2", DeviceModel, true, false));
+        qcapsim::attach(setup("A3", DeviceModel, false, true));
+        qcapsim::attach(setup("A4", DeviceModel, false, false));
 
         void *const untouched = reinterpret_cast<void *>(0x5a5a);
         void *handle = untouched;
@@ -506,41 +341,41 @@ private slots:
 
     void handleOfADetachedDeviceReadsZero()
     {
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
         qcapsim::detach(qcapsim::attachedDevices().first());
         uint32_t value = 99;
         QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, 251, &value);
         QCOMPARE(value, 0u);
-        QCOMPARE(getEx(handle, 27, 19), QByteArray(19, '\0'));
+        QCOMPARE(readBuffer(handle, 27, 19), QByteArray(19, '\0'));
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 251, 10);
         QCOMPARE(QCAP_DESTROY(handle), QRESULT(QCAP_RS_SUCCESSFUL));
     }
 
     void edidSlotsAreAddressedBySlotThenTransfer()
     {
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
-        const QByteArray original = getEx(handle, 965, EdidSize); // nothing selected yet
+        const QByteArray original = readBuffer(handle, 965, EdidSize); // nothing selected yet
         for (int slot = 1; slot <= 4; ++slot) {
             QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, uint32_t(slot));
             QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 968, 0);
-            QCOMPARE(setEx(handle, 965, edidBlockFor(slot)), QRESULT(QCAP_RS_SUCCESSFUL));
+            QCOMPARE(writeBuffer(handle, 965, edidBlockFor(slot)), QRESULT(QCAP_RS_SUCCESSFUL));
         }
         for (int slot = 4; slot >= 1; --slot) {
             QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, uint32_t(slot));
             QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 968, 0);
-            QCOMPARE(getEx(handle, 965, EdidSize), edidBlockFor(slot));
+            QCOMPARE(readBuffer(handle, 965, EdidSize), edidBlockFor(slot));
             QCOMPARE(qcapsim::edidSlot(0, slot), edidBlockFor(slot));
         }
         QCOMPARE(original, QByteArray(EdidSize, '\0'));
 
         // A block of the wrong size, or a slot that does not exist, changes nothing.
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, 2);
-        QVERIFY(setEx(handle, 965, QByteArray(255, 'x')) != QCAP_RS_SUCCESSFUL);
-        QVERIFY(setEx(handle, 965, QByteArray(257, 'x')) != QCAP_RS_SUCCESSFUL);
+        QVERIFY(writeBuffer(handle, 965, QByteArray(255, 'x')) != QCAP_RS_SUCCESSFUL);
+        QVERIFY(writeBuffer(handle, 965, QByteArray(257, 'x')) != QCAP_RS_SUCCESSFUL);
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 978, 5);
-        QVERIFY(setEx(handle, 965, QByteArray(EdidSize, 'x')) != QCAP_RS_SUCCESSFUL);
+        QVERIFY(writeBuffer(handle, 965, QByteArray(EdidSize, 'x')) != QCAP_RS_SUCCESSFUL);
         for (int slot = 1; slot <= 4; ++slot)
             QCOMPARE(qcapsim::edidSlot(0, slot), edidBlockFor(slot));
         QCAP_DESTROY(handle);
@@ -561,14 +396,17 @@ private slots:
 
     void firmwareUpdateProgressRisesToHundred()
     {
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
-        setEx(handle, 800, QByteArray("/tmp/image.img"));
+        QTemporaryDir folder;
+        const QByteArray image = QFile::encodeName(folder.filePath(QStringLiteral("image.img")));
+        QVERIFY(testsupport::writeFile(QFile::decodeName(image), "image"));
+        writeBuffer(handle, 800, image);
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 801, 1);
-        QCOMPARE(qcapsim::buffer(0, 800), QByteArray("/tmp/image.img"));
-        QList<uint32_t> readings{get(handle, 801)};
+        QCOMPARE(qcapsim::buffer(0, 800), image);
+        QList<uint32_t> readings{readProperty(handle, 801)};
         const auto readUntilDone = [&] {
-            readings << get(handle, 801);
+            readings << readProperty(handle, 801);
             return readings.last() == 100;
         };
         QTRY_VERIFY_WITH_TIMEOUT(readUntilDone(), 5000);
@@ -580,10 +418,10 @@ private slots:
 
     void usbNamesTakeEffectOnCommit()
     {
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
-        setEx(handle, 1201, QByteArray("Studio Video 2"));
-        setEx(handle, 1202, QByteArray("Studio Audio 2"));
+        writeBuffer(handle, 1201, QByteArray("Studio Video 2"));
+        writeBuffer(handle, 1202, QByteArray("Studio Audio 2"));
         QCOMPARE(availableCameras().first().description, QStringLiteral("Vexon HD+"));
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 1200, 0);
         QCOMPARE(availableCameras().first().description, QStringLiteral("Vexon HD+"));
@@ -595,13 +433,13 @@ private slots:
 
     void audioInputOfTheLibraryIsItsOwnValue()
     {
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
         QCAP_SET_AUDIO_INPUT(handle, 2);
         uint32_t input = 0;
         QCAP_GET_AUDIO_INPUT(handle, &input);
         QCOMPARE(input, 2u);
-        QCOMPARE(get(handle, 255), 0u);
+        QCOMPARE(readProperty(handle, 255), 0u);
         QCAP_DESTROY(handle);
     }
 
@@ -610,7 +448,7 @@ private slots:
         // A device that does not stream: every buffer below is one the test sends.
         qcapsim::clear();
         qcapsim::attach(qcapsim::DeviceSetup());
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
         CallbackLog log;
         registerAll(handle, &log);
@@ -653,11 +491,11 @@ private slots:
 
     void lockWaitsForALateRegistration()
     {
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
         // Let the lock come and find nobody registered, by opening and locking a
         // second handle first: tasks of the world thread run in due order.
-        void *later = open(0);
+        void *later = openDevice(0);
         CallbackLog laterLog;
         QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(later, onFormatChanged, &laterLog);
         QTRY_COMPARE(laterLog.formatChangedCount(), 1);
@@ -671,11 +509,11 @@ private slots:
     void noCallbackAfterDestroy()
     {
         // A handle destroyed before its lock is due never hears of it.
-        void *destroyed = open(0);
+        void *destroyed = openDevice(0);
         CallbackLog destroyedLog;
         registerAll(destroyed, &destroyedLog);
         QCOMPARE(QCAP_DESTROY(destroyed), QRESULT(QCAP_RS_SUCCESSFUL));
-        void *witness = open(0);
+        void *witness = openDevice(0);
         CallbackLog witnessLog;
         registerAll(witness, &witnessLog);
         QTRY_COMPARE(witnessLog.formatChangedCount(), 1);
@@ -690,7 +528,7 @@ private slots:
         setup.lockOnOpen = false;
         qcapsim::clear();
         const int device = qcapsim::attach(setup);
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
 
         struct Gate
@@ -755,11 +593,11 @@ private slots:
         QCAP_SET_SYSTEM_CONFIGURATION(1, 2, 3, 4, 5, 6, 7, 0x100000000LL, 9, 10, 11, 12, 13, 14,
                                       -15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25);
         QCAP_SET_DEFAULT_CUSTOM_DEVICE("Video", "Audio");
-        void *handle = open(1);
+        void *handle = openDevice(1);
         QVERIFY(handle);
         QCAP_SET_DEVICE_CUSTOM_PROPERTY(handle, 251, 77);
-        setEx(handle, 1201, QByteArray("AB"));
-        get(handle, 6);
+        writeBuffer(handle, 1201, QByteArray("AB"));
+        readProperty(handle, 6);
         QCAP_DESTROY(handle);
 
         const QStringList expected = {
@@ -821,14 +659,17 @@ private slots:
         setup.bootLoader = true;
         qcapsim::attach(setup);
         QVERIFY(availableCameras().isEmpty());
-        QVERIFY(!open(0));
+        QVERIFY(!openDevice(0));
 
-        QVERIFY(qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, "/images/fw.img"));
+        QTemporaryDir folder;
+        const QByteArray image = QFile::encodeName(folder.filePath(QStringLiteral("fw.img")));
+        QVERIFY(testsupport::writeFile(QFile::decodeName(image), "image"));
+        QVERIFY(qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, image));
         QCOMPARE(availableCameras().size(), 1);
-        void *handle = open(0);
+        void *handle = openDevice(0);
         QVERIFY(handle);
         QCAP_DESTROY(handle);
-        QVERIFY(!qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, "/images/fw.img"));
+        QVERIFY(!qcapsim::recoverBootLoaderDevice(0x04B4, 0x00F3, image));
 
         const QList<qcapsim::JournalEntry> journal = qcapsim::journal();
         const auto call = std::find_if(journal.begin(), journal.end(), [](const auto &entry) {
@@ -836,7 +677,7 @@ private slots:
         });
         QVERIFY(call != journal.end());
         QCOMPARE(call->values, (QList<qlonglong>{0x04B4, 0x00F3}));
-        QCOMPARE(call->bytes, QByteArray("/images/fw.img"));
+        QCOMPARE(call->bytes, image);
     }
 };
 

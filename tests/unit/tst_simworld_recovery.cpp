@@ -3,6 +3,7 @@
 #include "CameraList.h"
 #include "qcap_sim_control.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLibrary>
 #include <QProcess>
@@ -52,28 +53,59 @@ private slots:
                  (arguments + arguments).join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
+    void recoveryLibraryBringsTheBootLoaderDeviceBack_data()
+    {
+        QTest::addColumn<bool>("recoverable");
+        QTest::addColumn<bool>("imageExists");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("recoverable") << true << true << true;
+        QTest::newRow("not recoverable") << false << true << false;
+        QTest::newRow("image missing") << true << false << false;
+    }
+
     void recoveryLibraryBringsTheBootLoaderDeviceBack()
     {
+        QFETCH(bool, recoverable);
+        QFETCH(bool, imageExists);
+        QFETCH(bool, recovered);
         qcapsim::DeviceSetup stuck;
         stuck.bootLoader = true;
+        stuck.recoverable = recoverable;
         const int device = qcapsim::attach(stuck);
         QVERIFY(availableCameras().isEmpty());
+        QTemporaryDir dir;
+        const QByteArray image = QFile::encodeName(dir.filePath(QStringLiteral("fw.img")));
+        if (imageExists) {
+            QFile file(QFile::decodeName(image));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("image");
+        }
 
         QLibrary library(ToolsDir + QStringLiteral("/CCUVC.X86.DLL"));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
         const auto recover =
             reinterpret_cast<RecoverFunction>(library.resolve("CCUVC_RECOVER_GOOD_FIRMWARE"));
         QVERIFY(recover);
-        unsigned long long result = 0;
-        QCOMPARE(recover(0x04B4, 0x00F3, "/images/fw.img", &result), 0);
+        unsigned long long result = 7;
+        QCOMPARE(recover(0x04B4, 0x00F3, image.constData(), &result), 0);
+        QCOMPARE(result, recovered ? 1ull : 0ull);
 
         // The library reached this process's world, not a copy of its own.
-        QVERIFY(!qcapsim::device(device).bootLoader);
-        QCOMPARE(availableCameras().size(), 1);
-        const qcapsim::JournalEntry call = qcapsim::journal().last();
-        QCOMPARE(call.function, QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE"));
-        QCOMPARE(call.values, (QList<qlonglong>{0x04B4, 0x00F3}));
-        QCOMPARE(call.bytes, QByteArray("/images/fw.img"));
+        QCOMPARE(qcapsim::device(device).bootLoader, !recovered);
+        QCOMPARE(availableCameras().size(), recovered ? 1 : 0);
+        const QList<qcapsim::JournalEntry> calls = qcapsim::journal();
+        QCOMPARE(calls.first().function, QStringLiteral("CCUVC_RECOVER_GOOD_FIRMWARE"));
+        QCOMPARE(calls.first().values, (QList<qlonglong>{0x04B4, 0x00F3}));
+        QCOMPARE(calls.first().bytes, image);
+        // What the device was loaded with, as an update records it.
+        QCOMPARE(calls.size(), recoverable && imageExists ? 2 : 1);
+        if (calls.size() == 2) {
+            QCOMPARE(calls.last().function, QStringLiteral("SIM_FIRMWARE_READ"));
+            QCOMPARE(calls.last().device, device);
+            QCOMPARE(calls.last().values, QList<qlonglong>{5});
+            QCOMPARE(calls.last().bytes,
+                     QCryptographicHash::hash("image", QCryptographicHash::Sha256));
+        }
         library.unload();
     }
 };

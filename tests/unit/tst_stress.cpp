@@ -228,7 +228,7 @@ void TestStress::audioArrivesWhileTheRendererRestarts()
 {
     constexpr int buffers = 3000;
     const int world = qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), model));
-    QcapDevice device(0, model, 0);
+    QcapDevice device(0, model, 0, AudioPlayback::OnSignalLock);
     QVERIFY(device.isOpen());
     qcapsim::fireFormatChanged(world, lockFormats[0]);
     QTRY_VERIFY(device.audioRender().isStarted());
@@ -238,7 +238,7 @@ void TestStress::audioArrivesWhileTheRendererRestarts()
     QMutex levelsLock;
     QList<QPair<int, int>> measured;
     connect(
-        &device, &QcapBase::audioVolumeDB, &device,
+        &device, &QcapDevice::audioVolumeDB, &device,
         [&](int left, int right) {
             ++levels;
             QMutexLocker locker(&levelsLock);
@@ -349,6 +349,9 @@ void TestStress::progressPollsWhileTheDeviceIsDeleted()
     constexpr int pollsPerRound = 25;
     qcapsim::attach(deviceSetup(QStringLiteral("4F195300"), model));
 
+    QTemporaryDir folder;
+    const QString bitstream = folder.filePath(QStringLiteral("fw_Tarvell_.bit"));
+    QVERIFY(writeFile(bitstream, QByteArray::fromHex("ffffffffaa995566300080010000000720")));
     std::atomic<int> reports{0};
     std::atomic<bool> inRange{true};
     for (int round = 0; round < rounds; ++round) {
@@ -362,7 +365,7 @@ void TestStress::progressPollsWhileTheDeviceIsDeleted()
                     inRange = false;
             },
             Qt::DirectConnection);
-        device.startFirmwareUpdate(QStringLiteral("/nonexistent/fw_Tarvell_.bit"));
+        device.startFirmwareUpdate(bitstream);
         // Stand-ins for the progress timer's timeouts, queued to the device's
         // thread as the timer's are; the device is deleted while they run.
         for (int poll = 0; poll < pollsPerRound; ++poll)

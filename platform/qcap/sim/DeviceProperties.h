@@ -15,7 +15,7 @@ enum DeviceProperty : uint32_t {
     AudioVolumeProperty = 251,
     AudioInputProperty = 255,
     FirmwarePathProperty = 800,   // image path text
-    FirmwareUpdateProperty = 801, // SET: start mode; GET: progress 0..100
+    FirmwareUpdateProperty = 801, // SET: start mode; GET: progress 0..100, -1 failed
     EdidBlockProperty = 965,      // 256 bytes of the selected slot
     EdidTransferProperty = 968,
     EdidSlotProperty = 978,       // selects slot 1..4
@@ -27,5 +27,6 @@ enum DeviceProperty : uint32_t {
 constexpr int EdidSlotCount = 4;
 constexpr int EdidBlockSize = 256;
 constexpr int FirmwareUpdateDone = 100;
+constexpr uint32_t FirmwareUpdateFailed = 0xFFFFFFFF; // -1 as a signed reading
 
 } // namespace qcapsim

@@ -22,23 +22,23 @@ QString journalLine(const JournalEntry &entry)
 
 void Journal::restart()
 {
-    entries_.clear();
-    file_.close();
+    m_entries.clear();
+    m_file.close();
     const QString path = qEnvironmentVariable("VEXON_SIM_JOURNAL");
     if (path.isEmpty())
         return;
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        qCWarning(lcSim) << "cannot open the journal file" << path << ":" << file_.errorString();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        qCWarning(lcSim) << "cannot open the journal file" << path << ":" << m_file.errorString();
 }
 
 void Journal::append(const JournalEntry &entry)
 {
-    entries_.append(entry);
-    if (!file_.isOpen())
+    m_entries.append(entry);
+    if (!m_file.isOpen())
         return;
-    file_.write(journalLine(entry).toUtf8() + '\n');
-    file_.flush();
+    m_file.write(journalLine(entry).toUtf8() + '\n');
+    m_file.flush();
 }
 
 } // namespace qcapsim

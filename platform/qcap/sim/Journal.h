@@ -14,12 +14,12 @@ public:
     // Drops the record and (re)opens the file named by VEXON_SIM_JOURNAL, if set.
     void restart();
     void append(const JournalEntry &entry);
-    QList<JournalEntry> entries() const { return entries_; }
-    void clear() { entries_.clear(); }
+    QList<JournalEntry> entries() const { return m_entries; }
+    void clear() { m_entries.clear(); }
 
 private:
-    QList<JournalEntry> entries_;
-    QFile file_;
+    QList<JournalEntry> m_entries;
+    QFile m_file;
 };
 
 } // namespace qcapsim

@@ -27,7 +27,7 @@ PictureMemory::PictureMemory(size_t bytes)
     if (!memory)
         throw std::bad_alloc();
     std::memset(memory, 0, bytes);
-    bytes_.reset(static_cast<uint8_t *>(memory));
+    m_bytes.reset(static_cast<uint8_t *>(memory));
 }
 
 } // namespace qcapsim

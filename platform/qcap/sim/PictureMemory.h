@@ -17,15 +17,15 @@ public:
     PictureMemory() = default;
     explicit PictureMemory(size_t bytes);
 
-    uint8_t *data() const { return bytes_.get(); }
-    bool isEmpty() const { return !bytes_; }
+    uint8_t *data() const { return m_bytes.get(); }
+    bool isEmpty() const { return !m_bytes; }
 
 private:
     struct Release
     {
         void operator()(uint8_t *bytes) const { std::free(bytes); }
     };
-    std::unique_ptr<uint8_t, Release> bytes_;
+    std::unique_ptr<uint8_t, Release> m_bytes;
 };
 
 } // namespace qcapsim

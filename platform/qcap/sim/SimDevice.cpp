@@ -9,14 +9,14 @@ namespace {
 constexpr uint32_t FirmwareUpdateStep = 10; // ten steps of firmwareStepMs each
 }
 
-SimDevice::SimDevice(DeviceSetup setup, int worldId) : setup_(std::move(setup))
+SimDevice::SimDevice(DeviceSetup setup, int worldId) : m_setup(std::move(setup))
 {
-    completeDeviceSetup(setup_, worldId);
+    completeDeviceSetup(m_setup, worldId);
 }
 
 DeviceSetup SimDevice::setup() const
 {
-    DeviceSetup setup = setup_;
+    DeviceSetup setup = m_setup;
     setup.firmwareVersion = rawProperty(FirmwareVersionProperty);
     setup.serial = rawBuffer(SerialTextProperty);
     return setup;
@@ -24,14 +24,14 @@ DeviceSetup SimDevice::setup() const
 
 bool SimDevice::opensAs(const QByteArray &modelName) const
 {
-    return setup_.modelName.toLocal8Bit() == modelName;
+    return m_setup.modelName.toLocal8Bit() == modelName;
 }
 
 QByteArray SimDevice::edidSlot(int slot) const
 {
-    if (slot < 1 || slot > setup_.edidSlots.size())
+    if (slot < 1 || slot > m_setup.edidSlots.size())
         return {};
-    return setup_.edidSlots[slot - 1];
+    return m_setup.edidSlots[slot - 1];
 }
 
 int SimDevice::selectedEdidSlot() const
@@ -44,14 +44,14 @@ bool SimDevice::setProperty(uint32_t property, uint32_t value)
     if (property == FirmwareUpdateProperty) {
         // The plain value of 801 reads back as the progress of the update.
         setRawProperty(FirmwareUpdateProperty, 0);
-        ++updateSerial_;
+        ++m_updateSerial;
         return true;
     }
     setRawProperty(property, value);
     if (property == UsbNameCommitProperty && value == 1) {
         const QByteArray name = rawBuffer(UsbVideoNameProperty);
         if (!name.isEmpty())
-            setup_.description = QString::fromLocal8Bit(name);
+            m_setup.description = QString::fromLocal8Bit(name);
     }
     return false;
 }
@@ -67,9 +67,9 @@ bool SimDevice::setBuffer(uint32_t property, const QByteArray &bytes)
 {
     if (property == EdidBlockProperty) {
         const int slot = selectedEdidSlot();
-        if (bytes.size() != EdidBlockSize || slot < 1 || slot > setup_.edidSlots.size())
+        if (bytes.size() != EdidBlockSize || slot < 1 || slot > m_setup.edidSlots.size())
             return false;
-        setup_.edidSlots[slot - 1] = bytes;
+        m_setup.edidSlots[slot - 1] = bytes;
         return true;
     }
     setRawBuffer(property, bytes);
@@ -84,6 +84,11 @@ bool SimDevice::advanceFirmwareUpdate()
     const uint32_t next = qMin<uint32_t>(progress + FirmwareUpdateStep, FirmwareUpdateDone);
     setRawProperty(FirmwareUpdateProperty, next);
     return next < FirmwareUpdateDone;
+}
+
+void SimDevice::failFirmwareUpdate()
+{
+    setRawProperty(FirmwareUpdateProperty, FirmwareUpdateFailed);
 }
 
 } // namespace qcapsim

@@ -19,12 +19,12 @@ public:
     bool opensAs(const QByteArray &modelName) const;
 
     // Raw property store, as tests set and read it.
-    uint32_t rawProperty(uint32_t property) const { return setup_.properties.value(property); }
-    void setRawProperty(uint32_t property, uint32_t value) { setup_.properties[property] = value; }
-    QByteArray rawBuffer(uint32_t property) const { return setup_.buffers.value(property); }
+    uint32_t rawProperty(uint32_t property) const { return m_setup.properties.value(property); }
+    void setRawProperty(uint32_t property, uint32_t value) { m_setup.properties[property] = value; }
+    QByteArray rawBuffer(uint32_t property) const { return m_setup.buffers.value(property); }
     void setRawBuffer(uint32_t property, const QByteArray &bytes)
     {
-        setup_.buffers[property] = bytes;
+        m_setup.buffers[property] = bytes;
     }
     QByteArray edidSlot(int slot) const; // empty for a slot outside 1..4
 
@@ -37,38 +37,44 @@ public:
 
     // One step of a running firmware update; returns true while it goes on.
     bool advanceFirmwareUpdate();
-    int firmwareUpdateSerial() const { return updateSerial_; }
+    // Ends the update just started with progress -1.
+    void failFirmwareUpdate();
+    int firmwareUpdateSerial() const { return m_updateSerial; }
     std::chrono::milliseconds firmwareStepInterval() const
     {
-        return std::chrono::milliseconds(setup_.firmwareStepMs);
+        return std::chrono::milliseconds(m_setup.firmwareStepMs);
     }
 
-    uint32_t audioInput() const { return audioInput_; }
-    void setAudioInput(uint32_t input) { audioInput_ = input; }
-    InputFormat input() const { return setup_.input; }
-    void setInput(const InputFormat &format) { setup_.input = format; }
+    uint32_t audioInput() const { return m_audioInput; }
+    void setAudioInput(uint32_t input) { m_audioInput = input; }
+    InputFormat input() const { return m_setup.input; }
+    void setInput(const InputFormat &format) { m_setup.input = format; }
 
-    bool failsToOpen() const { return setup_.failOpen; }
-    void setFailOpen(bool fail) { setup_.failOpen = fail; }
-    bool inBootLoader() const { return setup_.bootLoader; }
-    void setBootLoader(bool bootLoader) { setup_.bootLoader = bootLoader; }
-    bool locksOnOpen() const { return setup_.lockOnOpen; }
-    bool streams() const { return setup_.streaming; }
-    bool readsSilently() const { return setup_.silentReads; }
-    void setSilentReads(bool silent) { setup_.silentReads = silent; }
+    bool failsToOpen() const { return m_setup.failOpen; }
+    void setFailOpen(bool fail) { m_setup.failOpen = fail; }
+    bool inBootLoader() const { return m_setup.bootLoader; }
+    void setBootLoader(bool bootLoader) { m_setup.bootLoader = bootLoader; }
+    bool recoverable() const { return m_setup.recoverable; }
+    bool locksOnOpen() const { return m_setup.lockOnOpen; }
+    bool streams() const { return m_setup.streaming; }
+    bool readsSilently() const { return m_setup.silentReads; }
+    void setSilentReads(bool silent) { m_setup.silentReads = silent; }
     // What the current-format read reports: the input, unless an answer was set.
-    InputFormat currentFormat() const { return currentFormatAnswer_.value_or(setup_.input); }
-    void setCurrentFormatAnswer(const InputFormat &answer) { currentFormatAnswer_ = answer; }
-    QString devicePath() const { return setup_.devicePath; }
-    QString hardwareId() const { return setup_.hardwareId; }
+    InputFormat currentFormat() const { return m_currentFormatAnswer.value_or(m_setup.input); }
+    void setCurrentFormatAnswer(const InputFormat &answer) { m_currentFormatAnswer = answer; }
+    // Calls on a failing property return an error; writes to an ignoring one are dropped.
+    bool failsProperty(uint32_t property) const { return m_setup.failProperties.contains(property); }
+    bool ignoresWritesTo(uint32_t property) const { return m_setup.ignoreWrites.contains(property); }
+    QString devicePath() const { return m_setup.devicePath; }
+    QString hardwareId() const { return m_setup.hardwareId; }
 
 private:
     int selectedEdidSlot() const;
 
-    DeviceSetup setup_;
-    std::optional<InputFormat> currentFormatAnswer_;
-    uint32_t audioInput_ = 0; // the library's own audio input, apart from property 255
-    int updateSerial_ = 0;    // tells the steps of an old update from those of a new one
+    DeviceSetup m_setup;
+    std::optional<InputFormat> m_currentFormatAnswer;
+    uint32_t m_audioInput = 0; // the library's own audio input, apart from property 255
+    int m_updateSerial = 0;    // tells the steps of an old update from those of a new one
 };
 
 } // namespace qcapsim

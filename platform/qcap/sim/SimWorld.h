@@ -1,6 +1,11 @@
 // The simulated device world: attached devices, open handles, the journal and
 // the world thread on which callbacks run. One instance per process, shared by
 // the library calls, the control functions and the recovery stand-in.
+//
+// Its parts live in files of their own: SimWorld.cpp (devices, reset, journal),
+// SimWorldHandles.cpp (opening, closing, callback registration),
+// SimWorldDeviceCalls.cpp (the calls on an open device), SimWorldEvents.cpp
+// (callback delivery), SimWorldStreaming.cpp and SimWorldFirmware.cpp.
 #pragma once
 
 #include "Journal.h"
@@ -38,9 +43,9 @@ public:
     template <typename T>
     T readDevice(int deviceId, const std::function<T(const SimDevice &)> &read)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = devices_.find(deviceId);
-        return it == devices_.end() ? T() : read(it->second);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(deviceId);
+        return it == m_devices.end() ? T() : read(it->second);
     }
     void fireFormatChanged(int deviceId, const InputFormat &format);
     void fireNoSignal(int deviceId);
@@ -128,20 +133,23 @@ private:
     void streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> &stream, bool video,
                     WorldThread::Clock::time_point due);
     void stepFirmwareUpdate(int deviceId, int updateSerial, int generation);
+    // Reads the image a device is programmed with and journals its size and
+    // SHA-256 digest as "SIM_FIRMWARE_READ"; false when it cannot be read.
+    bool readFirmwareLocked(int deviceId, const QByteArray &localPath);
     template <typename Callback>
     QRESULT registerCallback(const char *function, void *handle, Callback callback, void *user,
                              Callback Callbacks::*slot, void *Callbacks::*data);
 
-    std::mutex mutex_;
-    std::condition_variable deliveryDone_;
-    std::map<int, SimDevice> devices_; // by world id, in attach order
-    int nextDeviceId_ = 0;
-    std::map<HandleKey, OpenHandle> handles_;
-    HandleKey nextHandle_ = 0x10000; // never reused, so a stale handle stays unknown
-    HandleKey inFlight_ = 0;         // handle whose callback runs right now
-    int generation_ = 0;             // tells tasks of an earlier world from current ones
-    Journal journal_;
-    WorldThread thread_; // last: stops before the state it touches goes away
+    std::mutex m_mutex;
+    std::condition_variable m_deliveryDone;
+    std::map<int, SimDevice> m_devices; // by world id, in attach order
+    int m_nextDeviceId = 0;
+    std::map<HandleKey, OpenHandle> m_handles;
+    HandleKey m_nextHandle = 0x10000; // never reused, so a stale handle stays unknown
+    HandleKey m_inFlight = 0;         // handle whose callback runs right now
+    int m_generation = 0;             // tells tasks of an earlier world from current ones
+    Journal m_journal;
+    WorldThread m_thread; // last: stops before the state it touches goes away
 };
 
 } // namespace qcapsim

@@ -46,7 +46,7 @@ struct World::Stream
 
 void World::startStreamLocked(HandleKey key, const SimDevice &device)
 {
-    const int serial = ++handles_[key].streamSerial;
+    const int serial = ++m_handles[key].streamSerial;
     if (!device.streams())
         return;
     const auto stream = std::make_shared<Stream>(device.input());
@@ -55,13 +55,14 @@ void World::startStreamLocked(HandleKey key, const SimDevice &device)
         const auto period = stream->period(video);
         if (period == WorldThread::Clock::duration::zero())
             continue;
-        thread_.postAt([=] { streamTick(key, serial, stream, video, now + period); }, now + period);
+        m_thread.postAt([=] { streamTick(key, serial, stream, video, now + period); },
+                        now + period);
     }
 }
 
 void World::stopStreamLocked(HandleKey key)
 {
-    ++handles_[key].streamSerial;
+    ++m_handles[key].streamSerial;
 }
 
 void World::streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> &stream, bool video,
@@ -100,7 +101,7 @@ void World::streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> 
     if (!running)
         return;
     const auto next = due + stream->period(video);
-    thread_.postAt([=] { streamTick(key, serial, stream, video, next); }, next);
+    m_thread.postAt([=] { streamTick(key, serial, stream, video, next); }, next);
 }
 
 } // namespace qcapsim

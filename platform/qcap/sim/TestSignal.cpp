@@ -109,34 +109,34 @@ void put16(uint8_t *at, uint8_t value)
 } // namespace
 
 TestPicture::TestPicture(const InputFormat &format)
-    : format_(format), width_(int(format.width)), height_(int(format.height))
+    : m_format(format), m_width(int(format.width)), m_height(int(format.height))
 {
     const uint64_t pixels = uint64_t(format.width) * format.height;
     if (pixels == 0 || pixels > MaximumPixels) {
-        width_ = height_ = 0;
+        m_width = m_height = 0;
         return;
     }
-    frameBytes_ = pictureBytes(planesOf(format.colourSpace, width_, height_), height_);
-    if (frameBytes_ == 0) {
-        width_ = height_ = 0;
+    m_frameBytes = pictureBytes(planesOf(format.colourSpace, m_width, m_height), m_height);
+    if (m_frameBytes == 0) {
+        m_width = m_height = 0;
         return;
     }
-    bandTop_ = (height_ * 3 / 4) & ~1;
-    blockWidth_ = std::max(2, (width_ / 16) & ~1);
+    m_bandTop = (m_height * 3 / 4) & ~1;
+    m_blockWidth = std::max(2, (m_width / 16) & ~1);
 }
 
 void TestPicture::paintRepeating(int x0, int x1, int y0, int y1, int blockX[2])
 {
     // YUY2 and chroma pairs: whole pairs of pixels.
     x0 = std::max(0, x0 & ~1);
-    x1 = std::min(width_, x1 + (x1 & 1));
+    x1 = std::min(m_width, x1 + (x1 & 1));
     if (x0 >= x1 || y0 >= y1)
         return;
     // Painting pixel by pixel is slow: paint the first line of each field, then
     // copy those columns down to the other lines, plane by plane.
-    uint8_t *bytes = frame_.data();
+    uint8_t *bytes = m_frame.data();
     paint(bytes, x0, x1, y0, std::min(y1, y0 + 2), blockX);
-    for (const Plane &plane : planesOf(format_.colourSpace, width_, height_)) {
+    for (const Plane &plane : planesOf(m_format.colourSpace, m_width, m_height)) {
         const int64_t from = x0 / plane.pixelsPerUnit * plane.unitBytes;
         const int64_t to = (x1 + plane.pixelsPerUnit - 1) / plane.pixelsPerUnit * plane.unitBytes;
         const int64_t first = y0 / plane.linesPerRow;
@@ -153,44 +153,44 @@ void TestPicture::paintRepeating(int x0, int x1, int y0, int y1, int blockX[2])
 
 void TestPicture::blockPositions(quint64 frame, int blockX[2]) const
 {
-    const int step = std::max(2, (width_ / 120) & ~1);
-    const int travel = std::max(1, width_ - blockWidth_ + 1);
+    const int step = std::max(2, (m_width / 120) & ~1);
+    const int travel = std::max(1, m_width - m_blockWidth + 1);
     blockX[0] = int((frame * quint64(step)) % quint64(travel));
-    blockX[1] = format_.interlaced ? (blockX[0] + step / 2) % travel : blockX[0];
+    blockX[1] = m_format.interlaced ? (blockX[0] + step / 2) % travel : blockX[0];
 }
 
 uint8_t *TestPicture::render(quint64 frame)
 {
-    if (frameBytes_ == 0)
+    if (m_frameBytes == 0)
         return nullptr;
-    if (frame_.isEmpty()) {
-        frame_ = PictureMemory(size_t(frameBytes_));
-        int noBlock[2] = {-blockWidth_, -blockWidth_};
-        paintRepeating(0, width_, 0, bandTop_, noBlock);
-        paintRepeating(0, width_, bandTop_, height_, noBlock);
+    if (m_frame.isEmpty()) {
+        m_frame = PictureMemory(size_t(m_frameBytes));
+        int noBlock[2] = {-m_blockWidth, -m_blockWidth};
+        paintRepeating(0, m_width, 0, m_bandTop, noBlock);
+        paintRepeating(0, m_width, m_bandTop, m_height, noBlock);
     }
     // Only the block's columns change: put the band back where the block was, then
     // paint it where it is now.
     int previous[2];
     blockPositions(frame == 0 ? 0 : frame - 1, previous);
-    int noBlock[2] = {-blockWidth_, -blockWidth_};
+    int noBlock[2] = {-m_blockWidth, -m_blockWidth};
     paintRepeating(std::min(previous[0], previous[1]),
-                   std::max(previous[0], previous[1]) + blockWidth_, bandTop_, height_, noBlock);
+                   std::max(previous[0], previous[1]) + m_blockWidth, m_bandTop, m_height, noBlock);
     int now[2];
     blockPositions(frame, now);
-    paintRepeating(std::min(now[0], now[1]), std::max(now[0], now[1]) + blockWidth_, bandTop_,
-                   height_, now);
-    return frame_.data();
+    paintRepeating(std::min(now[0], now[1]), std::max(now[0], now[1]) + m_blockWidth, m_bandTop,
+                   m_height, now);
+    return m_frame.data();
 }
 
 TestPicture::Rgb TestPicture::colourAt(int x, int y, int blockX[2]) const
 {
     static const Rgb bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                                        {191, 0, 191},   {191, 0, 0},   {0, 0, 191}};
-    if (y < bandTop_)
-        return bars[int(int64_t(x) * BarCount / width_)];
+    if (y < m_bandTop)
+        return bars[int(int64_t(x) * BarCount / m_width)];
     const int left = blockX[y & 1];
-    if (x >= left && x < left + blockWidth_)
+    if (x >= left && x < left + m_blockWidth)
         return {255, 255, 255};
     return {0, 0, 0};
 }
@@ -198,7 +198,7 @@ TestPicture::Rgb TestPicture::colourAt(int x, int y, int blockX[2]) const
 void TestPicture::paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int blockX[2]) const
 {
     x0 = std::max(0, x0);
-    x1 = std::min(width_, x1);
+    x1 = std::min(m_width, x1);
     if (x0 >= x1 || y0 >= y1)
         return;
     // A picture holds few colours: each run of equal pixels is converted once.
@@ -211,23 +211,24 @@ void TestPicture::paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int bloc
         }
         return lastYuv;
     };
-    const int64_t w = width_;
-    const int64_t h = height_;
+    const int64_t w = m_width;
+    const int64_t h = m_height;
     const int64_t cw = (w + 1) / 2;
     const int64_t ch = (h + 1) / 2;
-    switch (format_.colourSpace) {
+    switch (m_format.colourSpace) {
     case Rgb24:
     case Bgr24:
     case Argb32:
     case Abgr32: {
-        const int size = format_.colourSpace <= Bgr24 ? 3 : 4;
+        const int size = m_format.colourSpace <= Bgr24 ? 3 : 4;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const Rgb c = colourAt(x, y, blockX);
                 uint8_t *p = bytes + (int64_t(y) * w + x) * size;
                 // In memory: RGB24 r,g,b; BGR24 b,g,r; ARGB32 (0xAARRGGBB) b,g,r,a;
                 // ABGR32 (0xAABBGGRR) r,g,b,a.
-                const bool redFirst = format_.colourSpace == Rgb24 || format_.colourSpace == Abgr32;
+                const bool redFirst =
+                    m_format.colourSpace == Rgb24 || m_format.colourSpace == Abgr32;
                 p[0] = redFirst ? c.r : c.b;
                 p[1] = c.g;
                 p[2] = redFirst ? c.b : c.r;
@@ -245,7 +246,7 @@ void TestPicture::paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int bloc
                 p[0] = first.y;
                 p[1] = first.u;
                 p[3] = first.v;
-                if (x + 1 < width_)
+                if (x + 1 < m_width)
                     p[2] = yuvOf(colourAt(x + 1, y, blockX)).y;
             }
         }
@@ -254,12 +255,12 @@ void TestPicture::paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int bloc
     case Yv12:
     case Nv12:
     case P010: {
-        const int sample = format_.colourSpace == P010 ? 2 : 1;
-        const bool interleaved = format_.colourSpace == Nv12 || format_.colourSpace == P010;
+        const int sample = m_format.colourSpace == P010 ? 2 : 1;
+        const bool interleaved = m_format.colourSpace == Nv12 || m_format.colourSpace == P010;
         uint8_t *luma = bytes;
         uint8_t *chroma = bytes + w * h * sample;
-        uint8_t *u = format_.colourSpace == Yv12 ? chroma + cw * ch : chroma;
-        uint8_t *v = format_.colourSpace == Yv12 ? chroma : chroma + cw * ch;
+        uint8_t *u = m_format.colourSpace == Yv12 ? chroma + cw * ch : chroma;
+        uint8_t *v = m_format.colourSpace == Yv12 ? chroma : chroma + cw * ch;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const uint8_t value = yuvOf(colourAt(x, y, blockX)).y;
@@ -273,7 +274,7 @@ void TestPicture::paint(uint8_t *bytes, int x0, int x1, int y0, int y1, int bloc
             for (int cx = x0 / 2; cx <= (x1 - 1) / 2; ++cx) {
                 const Yuv c = yuvOf(colourAt(cx * 2, cy * 2, blockX));
                 const int64_t at = cy * cw + cx;
-                if (format_.colourSpace == P010) {
+                if (m_format.colourSpace == P010) {
                     put16(chroma + at * 4, c.u);
                     put16(chroma + at * 4 + 2, c.v);
                 } else if (interleaved) {
@@ -302,12 +303,12 @@ TestTone::TestTone(const InputFormat &format)
         rate > MaximumSampleRate)
         return;
     const int periods = std::max(1, int(std::lround(rate / 50.0 / TonePeriodFrames)));
-    framesPerBuffer_ = periods * TonePeriodFrames;
+    m_framesPerBuffer = periods * TonePeriodFrames;
     const int sampleBytes = int(bits / 8);
-    buffer_ = QByteArray(framesPerBuffer_ * int(channels) * sampleBytes, '\0');
-    auto *out = reinterpret_cast<uint8_t *>(buffer_.data());
+    m_buffer = QByteArray(m_framesPerBuffer * int(channels) * sampleBytes, '\0');
+    auto *out = reinterpret_cast<uint8_t *>(m_buffer.data());
     const double fullScale = std::ldexp(1.0, int(bits) - 1);
-    for (int frame = 0; frame < framesPerBuffer_; ++frame) {
+    for (int frame = 0; frame < m_framesPerBuffer; ++frame) {
         const double phase = std::sin(2.0 * M_PI * frame / TonePeriodFrames);
         for (uint32_t channel = 0; channel < channels; ++channel) {
             const double levelDb =
@@ -320,13 +321,13 @@ TestTone::TestTone(const InputFormat &format)
                 *out++ = uint8_t((uint64_t(value) >> (8 * byte)) & 0xff);
         }
     }
-    handedOut_ = QByteArray(buffer_.size(), '\0');
+    m_handedOut = QByteArray(m_buffer.size(), '\0');
 }
 
 QByteArray &TestTone::next()
 {
-    std::memcpy(handedOut_.data(), buffer_.constData(), size_t(buffer_.size()));
-    return handedOut_;
+    std::memcpy(m_handedOut.data(), m_buffer.constData(), size_t(m_buffer.size()));
+    return m_handedOut;
 }
 
 } // namespace qcapsim

@@ -25,7 +25,7 @@ public:
     explicit TestPicture(const InputFormat &format);
 
     // Bytes of one picture in the format; 0 when the format has no picture.
-    int frameBytes() const { return int(frameBytes_); }
+    int frameBytes() const { return int(m_frameBytes); }
     // The picture of frame number `frame`, frameBytes() long; null when the
     // format has no picture. The buffer is reused by the next call.
     uint8_t *render(quint64 frame);
@@ -43,15 +43,15 @@ private:
     // the first line of its field.
     void paintRepeating(int x0, int x1, int y0, int y1, int blockX[2]);
 
-    InputFormat format_;
-    int width_;
-    int height_;
-    int bandTop_; // first line of the moving block's band
-    int blockWidth_;
-    int64_t frameBytes_ = 0;
+    InputFormat m_format;
+    int m_width;
+    int m_height;
+    int m_bandTop; // first line of the moving block's band
+    int m_blockWidth;
+    int64_t m_frameBytes = 0;
     // The picture handed out; painted at the first render, as a device nobody
     // previews never needs one.
-    PictureMemory frame_;
+    PictureMemory m_frame;
 };
 
 // A sine tone at sampleRate / 48 hertz, so that every buffer holds whole periods
@@ -62,14 +62,14 @@ public:
     explicit TestTone(const InputFormat &format);
 
     // 0 when the format carries no audio that can be generated.
-    int framesPerBuffer() const { return framesPerBuffer_; }
+    int framesPerBuffer() const { return m_framesPerBuffer; }
     // The next buffer; the callee may change it, the next call restores it.
     QByteArray &next();
 
 private:
-    QByteArray buffer_;
-    QByteArray handedOut_;
-    int framesPerBuffer_ = 0;
+    QByteArray m_buffer;
+    QByteArray m_handedOut;
+    int m_framesPerBuffer = 0;
 };
 
 } // namespace qcapsim

@@ -80,6 +80,17 @@ uint32_t propertyNumber(const QString &key, const QString &where)
     return number;
 }
 
+QSet<uint32_t> propertyNumbersAt(const QJsonValue &value, const QString &where)
+{
+    if (!value.isArray())
+        refuse(where, QStringLiteral("must be an array of property numbers"));
+    const QJsonArray entries = value.toArray();
+    QSet<uint32_t> numbers;
+    for (int i = 0; i < entries.size(); ++i)
+        numbers.insert(unsignedAt(entries[i], QStringLiteral("%1[%2]").arg(where).arg(i)));
+    return numbers;
+}
+
 QJsonObject objectAt(const QJsonValue &value, const QString &where)
 {
     if (!value.isObject())
@@ -164,9 +175,9 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     const QJsonObject object = objectAt(value, where);
     requireOnlyKeys(object, where,
                     {"hardwareId", "description", "devicePath", "modelName", "serial",
-                     "firmwareVersion", "failOpen", "bootLoader", "lockOnOpen", "streaming",
-                     "silentReads", "firmwareStepMs", "input", "properties", "buffers",
-                     "edidSlots"});
+                     "firmwareVersion", "failOpen", "bootLoader", "recoverable", "lockOnOpen",
+                     "streaming", "silentReads", "firmwareStepMs", "input", "properties", "buffers",
+                     "edidSlots", "failProperties", "ignoreWrites"});
     const auto field = [&](const char *key) { return where + QLatin1Char('.') + key; };
     DeviceSetup setup;
     if (object.contains("hardwareId")) {
@@ -190,6 +201,8 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.failOpen = boolAt(object["failOpen"], field("failOpen"));
     if (object.contains("bootLoader"))
         setup.bootLoader = boolAt(object["bootLoader"], field("bootLoader"));
+    if (object.contains("recoverable"))
+        setup.recoverable = boolAt(object["recoverable"], field("recoverable"));
     if (object.contains("lockOnOpen"))
         setup.lockOnOpen = boolAt(object["lockOnOpen"], field("lockOnOpen"));
     if (object.contains("streaming"))
@@ -217,6 +230,10 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
     }
     if (object.contains("edidSlots"))
         setup.edidSlots = edidSlotsAt(object["edidSlots"], field("edidSlots"));
+    if (object.contains("failProperties"))
+        setup.failProperties = propertyNumbersAt(object["failProperties"], field("failProperties"));
+    if (object.contains("ignoreWrites"))
+        setup.ignoreWrites = propertyNumbersAt(object["ignoreWrites"], field("ignoreWrites"));
     return setup;
 }
 

@@ -4,16 +4,16 @@
 
 namespace qcapsim {
 
-WorldThread::WorldThread() : thread_([this] { loop(); }) {}
+WorldThread::WorldThread() : m_thread([this] { loop(); }) {}
 
 WorldThread::~WorldThread()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 void WorldThread::post(Task task, std::chrono::milliseconds delay)
@@ -24,10 +24,10 @@ void WorldThread::post(Task task, std::chrono::milliseconds delay)
 void WorldThread::postAt(Task task, Clock::time_point due)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.emplace(due, std::move(task));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.emplace(due, std::move(task));
     }
-    wake_.notify_all();
+    m_wake.notify_all();
 }
 
 void WorldThread::runAndWait(const Task &task)
@@ -47,24 +47,24 @@ void WorldThread::runAndWait(const Task &task)
 
 bool WorldThread::isCurrentThread() const
 {
-    return std::this_thread::get_id() == thread_.get_id();
+    return std::this_thread::get_id() == m_thread.get_id();
 }
 
 void WorldThread::loop()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-        if (tasks_.empty()) {
-            wake_.wait(lock);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        if (m_tasks.empty()) {
+            m_wake.wait(lock);
             continue;
         }
-        const auto due = tasks_.begin()->first;
+        const auto due = m_tasks.begin()->first;
         if (Clock::now() < due) {
-            wake_.wait_until(lock, due);
+            m_wake.wait_until(lock, due);
             continue;
         }
-        Task task = std::move(tasks_.begin()->second);
-        tasks_.erase(tasks_.begin());
+        Task task = std::move(m_tasks.begin()->second);
+        m_tasks.erase(m_tasks.begin());
         lock.unlock();
         task();
         lock.lock();

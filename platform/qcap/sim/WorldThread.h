@@ -33,11 +33,11 @@ public:
 private:
     void loop();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::multimap<Clock::time_point, Task> tasks_; // equal times keep posting order
-    bool stopping_ = false;
-    std::thread thread_;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::multimap<Clock::time_point, Task> m_tasks; // equal times keep posting order
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 } // namespace qcapsim

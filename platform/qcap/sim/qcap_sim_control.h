@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -39,6 +40,7 @@ struct DeviceSetup
     uint32_t firmwareVersion = 0x000C0716;                  // property 6: 22.07.12
     bool failOpen = false;         // QCAP_CREATE returns an error for this device
     bool bootLoader = false;       // sits in its boot loader: not in the camera list
+    bool recoverable = true;       // the recovery library brings it out of its boot loader
     bool lockOnOpen = true;        // fires "format changed" shortly after it is opened
     bool silentReads = false;      // reads return without writing their out-values or buffers
     bool streaming = false;        // while locked: moving colour bars and a tone, in real time
@@ -47,6 +49,11 @@ struct DeviceSetup
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
     QVector<QByteArray> edidSlots;       // slots 1..4 (index 0 = slot 1), 256 bytes each
+    // Property numbers whose get and set calls fail with QCAP_RS_ERROR_GENERAL and
+    // change nothing; the library's own audio input calls count as property 255.
+    QSet<uint32_t> failProperties;
+    // Property numbers whose set calls succeed and change nothing.
+    QSet<uint32_t> ignoreWrites;
 };
 
 // One recorded library call.
@@ -106,8 +113,11 @@ void deliverVideoBuffer(int deviceId, const QByteArray &frame, double sampleTime
 void deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTime = 0.0);
 
 // What the recovery library asks for: the first device that sits in its boot
-// loader leaves it. Recorded in the journal as "CCUVC_RECOVER_GOOD_FIRMWARE".
-// Returns false when no device was in its boot loader.
+// loader reads the image at imagePath (journalled as "SIM_FIRMWARE_READ", as an
+// update does) and leaves its boot loader. Recorded in the journal as
+// "CCUVC_RECOVER_GOOD_FIRMWARE". Returns false, leaving every device as it was,
+// when no device was in its boot loader, that device is not recoverable, or the
+// image cannot be read.
 bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
 
 // Ordered record of every library call since the last reset/clearJournal.

@@ -30,6 +30,8 @@ Button {
     height: 56
     padding: 0
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
 
     contentItem: Item {
         Image {
@@ -64,6 +66,14 @@ Button {
             visible: control.visibleUnderLine
         }
     }
+
+    FocusRing {
+        visible: control.visualFocus
+    }
+
+    // Space is the control's own key; Enter activates the focused button too.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     MouseArea {
         anchors.fill: parent

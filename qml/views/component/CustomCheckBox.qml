@@ -10,6 +10,13 @@ CheckBox {
     property color bgColor: "white"
 
     text: "CheckBox"
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+
+    FocusRing {
+        visible: control.visualFocus
+    }
 
     indicator: Rectangle {
         x: control.leftPadding

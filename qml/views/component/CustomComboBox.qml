@@ -22,6 +22,12 @@ ComboBox {
     topPadding: 0
     bottomPadding: 0
     rightPadding: indicator.width + 10
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.ComboBox
+
+    FocusRing {
+        visible: control.visualFocus
+    }
 
     delegate: ItemDelegate {
         width: control.width

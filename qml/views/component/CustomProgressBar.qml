@@ -16,12 +16,17 @@ Item {
 
     width: 640
     height: 50
+    // The users name the bar; its value is read out as the percentage shown.
+    Accessible.role: Accessible.ProgressBar
+    Accessible.description: percentText.text
 
     ProgressBar {
         id: bar
         objectName: "bar"
         padding: root.paddingSize
         value: root.progressBarValue / 100
+        // The item around it speaks for the bar, with the percentage.
+        Accessible.ignored: true
 
         background: Rectangle {
             implicitWidth: root.width
@@ -43,6 +48,7 @@ Item {
     }
 
     Text {
+        id: percentText
         objectName: "percentText"
         anchors.centerIn: parent
         text: Math.max(0, Math.min(100, root.progressBarValue)) + "%"

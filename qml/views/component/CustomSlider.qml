@@ -14,6 +14,12 @@ Slider {
     value: 50
     stepSize: 1
     snapMode: Slider.SnapOnRelease
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Slider
+
+    FocusRing {
+        visible: control.visualFocus
+    }
 
     background: Rectangle {
         id: groove

@@ -18,6 +18,9 @@ Button {
 
     text: "Button"
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: text
     // The label uses the whole button, so a tab's text is not cut short by padding.
     padding: 0
     horizontalPadding: 0
@@ -47,6 +50,14 @@ Button {
             visible: control.visibleUnderLine
         }
     }
+
+    FocusRing {
+        visible: control.visualFocus
+    }
+
+    // Space is the control's own key; Enter activates the focused button too.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     MouseArea {
         anchors.fill: parent

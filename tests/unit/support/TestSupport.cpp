@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ActionCreatorBridge.h"
+#include "DeviceIds.h"
 #include "QmlTypes.h"
 
 #include <QCoreApplication>
@@ -200,10 +202,12 @@ QString StoreProbe::rowTexts() const
     return texts.toString();
 }
 
-EngineFixture::EngineFixture()
-    : m_engine(std::make_unique<QcapEngine>(m_recorder.actionCreator())),
+EngineFixture::EngineFixture(AudioPlayback audioPlayback)
+    : m_engine(std::make_unique<QcapEngine>(m_actions, audioPlayback)),
       m_engineThreadAnchor(std::make_unique<QObject>())
 {
+    if (!joinActionCreator(m_recorder.actionCreator(), m_actions))
+        qFatal("the action creator does not carry the engine's actions");
     m_engineThreadAnchor->moveToThread(m_engine->thread());
 }
 
@@ -224,7 +228,7 @@ void EngineFixture::settle()
     QCoreApplication::sendPostedEvents();
 }
 
-int EngineFixture::openReportedDevices(const QStringList &supported)
+int EngineFixture::openReportedDevices(const QStringList &only)
 {
     m_recorder.clear();
     m_recorder.emitAction("enumUsbDevicesQuery");
@@ -234,10 +238,13 @@ int EngineFixture::openReportedDevices(const QStringList &supported)
         m_recorder.actionsOfType(QStringLiteral("enumUsbDevicesReply"));
     for (const RecordedAction &reply : replies) {
         const QString hardwareId = reply.message.value(QStringLiteral("hwID")).toString();
-        if (!supported.contains(hardwareId))
+        if (!only.isEmpty() && !only.contains(hardwareId))
             continue;
-        m_recorder.emitAction("createDevice",
-                              {opened, hardwareId, QStringLiteral("RX5120 USB"), opened});
+        const std::optional<DeviceOpening> opening = openingForListedDevice(hardwareId, opened);
+        if (!opening)
+            continue;
+        m_recorder.emitAction("createDevice", {opening->id, opening->hardwareId, opening->modelName,
+                                               opening->deviceNumber});
         ++opened;
     }
     settle();

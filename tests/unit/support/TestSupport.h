@@ -3,6 +3,7 @@
 // capture of log messages.
 #pragma once
 
+#include "EngineActions.h"
 #include "QcapEngine.h"
 #include "qcap_sim_control.h"
 
@@ -69,11 +70,12 @@ private:
     QList<RecordedAction> m_actions;
 };
 
-// An engine on its worker thread, wired to a recorder's action creator.
+// An engine on its worker thread, wired to a recorder's action creator the way
+// the window wires it.
 class EngineFixture
 {
 public:
-    EngineFixture();
+    explicit EngineFixture(AudioPlayback audioPlayback = AudioPlayback::Off);
     ~EngineFixture();
 
     ActionRecorder &recorder() { return m_recorder; }
@@ -84,14 +86,15 @@ public:
     void settle();
     // Runs fn on the engine's worker thread and waits for it.
     void runOnEngineThread(const std::function<void()> &fn);
-    // The store's part of a search, done by hand: createDevice for every reply
-    // whose hardware ID is in `supported`, ids and device numbers counting from 0.
-    // Returns the number of createDevice actions emitted.
-    int openReportedDevices(const QStringList &supported = {QStringLiteral("4F195300"),
-                                                            QStringLiteral("4F195301")});
+    // The store's part of a search, done by hand with the store's rules:
+    // createDevice for every supported device reported (only those whose hardware
+    // ID is in `only`, when it names any). Returns the number of createDevice
+    // actions emitted.
+    int openReportedDevices(const QStringList &only = {});
 
 private:
     ActionRecorder m_recorder;
+    EngineActions m_actions;
     std::unique_ptr<QcapEngine> m_engine;
     // Lives on the engine's worker thread; carries the waits of runOnEngineThread
     // so that they never show up as calls of the engine itself.

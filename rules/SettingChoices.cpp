@@ -1,19 +1,13 @@
 #include "SettingChoices.h"
 
+#include "SupportedDevices.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
-
-const QLatin1String hdmiModel("4F195300");
-const QLatin1String sdiModel("4F195301");
-
-constexpr int minOutputWidth = 256;
-constexpr int maxOutputWidth = 1920;
-constexpr int minOutputHeight = 256;
-constexpr int maxOutputHeight = 1200;
 
 // A part read the way the page has always read it: spaces around it ignored,
 // an empty part 0.
@@ -57,14 +51,24 @@ QStringList preferredEdidLabels()
 
 bool offersPreferredEdid(const QString &hardwareId)
 {
-    return hardwareId == hdmiModel;
+    return hardwareId == hdmiModelHardwareId;
+}
+
+VideoInput videoInputOf(const QString &hardwareId)
+{
+    return hardwareId == sdiModelHardwareId ? VideoInput::Sdi : VideoInput::Hdmi;
+}
+
+QStringList audioInputLabels(VideoInput input)
+{
+    const QString video = input == VideoInput::Sdi ? QStringLiteral("SDI") : QStringLiteral("HDMI");
+    return {video, QStringLiteral("Line in"), QStringLiteral("Mic in"),
+            video + QStringLiteral(" + Line in"), video + QStringLiteral(" + Mic in")};
 }
 
 QStringList audioInputLabels(const QString &hardwareId)
 {
-    const QString video = hardwareId == sdiModel ? QStringLiteral("SDI") : QStringLiteral("HDMI");
-    return {video, QStringLiteral("Line in"), QStringLiteral("Mic in"),
-            video + QStringLiteral(" + Line in"), video + QStringLiteral(" + Mic in")};
+    return audioInputLabels(videoInputOf(hardwareId));
 }
 
 QStringList transferPipeLabels()
@@ -79,15 +83,26 @@ QList<int> outputFrameRates()
 
 bool isSupportedOutputSize(double width, double height)
 {
-    return width >= minOutputWidth && width <= maxOutputWidth && height >= minOutputHeight &&
-           height <= maxOutputHeight && std::fmod(width, 2) == 0 && std::fmod(height, 2) == 0;
+    return isSupportedOutputWidth(width) && isSupportedOutputHeight(height);
+}
+
+bool isSupportedOutputWidth(double width)
+{
+    return width >= outputSizeLimits.minWidth && width <= outputSizeLimits.maxWidth &&
+           std::fmod(width, 2) == 0;
+}
+
+bool isSupportedOutputHeight(double height)
+{
+    return height >= outputSizeLimits.minHeight && height <= outputSizeLimits.maxHeight &&
+           std::fmod(height, 2) == 0;
 }
 
 bool firmwareSupportsFixedResolution(const QString &firmwareVersion)
 {
     const QDate version = firmwareDate(firmwareVersion);
     // A version that does not read as a date is not known to be too old.
-    return !version.isValid() || version >= firmwareDate(QStringLiteral("22.07.12"));
+    return !version.isValid() || version >= firmwareDate(fixedResolutionFirmware);
 }
 
 QRegularExpression deviceNamePattern()
@@ -99,4 +114,9 @@ bool isValidDeviceName(const QString &name)
 {
     static const QRegularExpression rule = deviceNamePattern();
     return rule.match(name).hasMatch();
+}
+
+bool isWritableDeviceName(const QString &name)
+{
+    return !name.isEmpty();
 }

@@ -1,0 +1,31 @@
+// Checks a window the way a screen reader meets it: through the accessibility tree.
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+class QAccessibleInterface;
+class QQuickItem;
+class QQuickWindow;
+
+class AccessibilityAudit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AccessibilityAudit(QObject *parent = nullptr);
+
+    // One line for every element a user can operate that the tree leaves out or
+    // that has no role or no name; empty when every such element can be found and
+    // named.
+    Q_INVOKABLE QStringList problems(QQuickWindow *window) const;
+    // What a screen reader hears of one item: { role, name, description }, the
+    // role as a QAccessible::Role number; empty when the item is not in the tree.
+    Q_INVOKABLE QVariantMap heard(QQuickItem *item) const;
+
+private:
+    static void walkTree(QAccessibleInterface *node, QSet<QObject *> &reached,
+                         QStringList &problems);
+    static void walkItems(QQuickItem *item, const QSet<QObject *> &reached, QStringList &problems);
+};
