@@ -55,10 +55,14 @@ public:
     bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
     QList<JournalEntry> journal();
     void clearJournal();
+    void keepJournalInMemory(int calls);
+    void journalAudioLevelBuffers(bool withBytes);
     int openHandleCount();
 
     // Library calls (qcap.h)
     void record(const JournalEntry &entry);
+    // The audio level call: its values, and the buffer's bytes only when asked for.
+    void recordAudioLevel(QList<qlonglong> values, const uint8_t *buffer, uint32_t length);
     QRESULT create(const char *modelName, uint32_t deviceNumber, void **device, QBOOL thumbDraw,
                    QBOOL maintainAspectRatio);
     QRESULT destroy(void *handle);
