@@ -142,6 +142,15 @@ QByteArray samplesOf(std::initializer_list<int16_t> values)
     return bytes;
 }
 
+// Has a fresh world journal to a file in `folder`; returns the file's path.
+QString journalToFileIn(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("journal.txt"));
+    qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
+    qcapsim::reset();
+    return path;
+}
+
 } // namespace
 
 using testsupport::DeviceModel;
@@ -591,9 +600,7 @@ private slots:
     void journalRecordsCallsInOrderAndMirrorsThemToAFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("journal.txt"));
-        qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
-        qcapsim::reset();
+        const QString path = journalToFileIn(dir);
         QCAP_SET_SYSTEM_DEBUG_LEVEL(1);
         QCAP_SET_SYSTEM_CONFIGURATION(1, 2, 3, 4, 5, 6, 7, 0x100000000LL, 9, 10, 11, 12, 13, 14,
                                       -15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25);
@@ -644,9 +651,7 @@ private slots:
         QFETCH(int, kept);
         QFETCH(int, calls);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("journal.txt"));
-        qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
-        qcapsim::reset();
+        const QString path = journalToFileIn(dir);
         qcapsim::keepJournalInMemory(kept);
         for (int call = 0; call < calls; ++call)
             QCAP_SET_SYSTEM_DEBUG_LEVEL(uint32_t(call));
@@ -677,9 +682,7 @@ private slots:
     {
         QFETCH(bool, withBytes);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("journal.txt"));
-        qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
-        qcapsim::reset();
+        const QString path = journalToFileIn(dir);
         qcapsim::journalAudioLevelBuffers(withBytes);
         const QByteArray samples = samplesOf({16384, -16384, 8192, -8192});
         double level = 0;
