@@ -136,6 +136,18 @@ void World::clearJournal()
     m_journal.clear();
 }
 
+void World::keepJournalInMemory(int calls)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_journal.keepInMemory(calls);
+}
+
+void World::journalAudioLevelBuffers(bool withBytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_journal.setAudioLevelBuffers(withBytes);
+}
+
 int World::openHandleCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,13 +157,25 @@ int World::openHandleCount()
 void World::recordLocked(const QString &function, int deviceId, QList<qlonglong> values,
                          QByteArray bytes)
 {
+    if (!m_journal.isRecording())
+        return;
     m_journal.append({function, deviceId, std::move(values), std::move(bytes)});
 }
 
 void World::record(const JournalEntry &entry)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_journal.append(entry);
+    if (m_journal.isRecording())
+        m_journal.append(entry);
+}
+
+void World::recordAudioLevel(QList<qlonglong> values, const uint8_t *buffer, uint32_t length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool withBytes = buffer && m_journal.keepsAudioLevelBuffers();
+    recordLocked(QStringLiteral("QCAP_GET_AUDIO_BUFFER_VOLUME_DB"), -1, std::move(values),
+                 withBytes ? QByteArray(reinterpret_cast<const char *>(buffer), int(length))
+                           : QByteArray());
 }
 
 SimDevice *World::deviceOfLocked(void *handle, int *deviceId)

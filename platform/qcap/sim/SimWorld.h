@@ -55,10 +55,14 @@ public:
     bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
     QList<JournalEntry> journal();
     void clearJournal();
+    void keepJournalInMemory(int calls);
+    void journalAudioLevelBuffers(bool withBytes);
     int openHandleCount();
 
     // Library calls (qcap.h)
     void record(const JournalEntry &entry);
+    // The audio level call: its values, and the buffer's bytes only when asked for.
+    void recordAudioLevel(QList<qlonglong> values, const uint8_t *buffer, uint32_t length);
     QRESULT create(const char *modelName, uint32_t deviceNumber, void **device, QBOOL thumbDraw,
                    QBOOL maintainAspectRatio);
     QRESULT destroy(void *handle);
@@ -103,6 +107,9 @@ private:
     // "No signal" and "signal removed" callbacks share one signature.
     using InputEventCallback = PF_NO_SIGNAL_DETECTED_CALLBACK;
     static_assert(std::is_same_v<PF_NO_SIGNAL_DETECTED_CALLBACK, PF_SIGNAL_REMOVED_CALLBACK>);
+    // So do the video and audio preview callbacks.
+    using PreviewCallback = PF_VIDEO_PREVIEW_CALLBACK;
+    static_assert(std::is_same_v<PF_VIDEO_PREVIEW_CALLBACK, PF_AUDIO_PREVIEW_CALLBACK>);
     using HandleKey = uintptr_t;
     // Chooses, under the lock, the call to make for one handle; empty for none.
     using Pick = std::function<std::function<void()>(const OpenHandle &, SimDevice &, void *)>;
@@ -112,6 +119,9 @@ private:
 
     void fireInputEvent(int deviceId, InputEventCallback Callbacks::*callbackMember,
                         void *Callbacks::*dataMember);
+    void deliverPreviewBuffer(int deviceId, const QByteArray &bytes, double sampleTime,
+                              PreviewCallback Callbacks::*callbackMember,
+                              void *Callbacks::*dataMember);
 
     void resetLocked();
     void loadFromEnvironmentLocked();

@@ -157,6 +157,14 @@ void clearJournal()
 {
     World::instance().clearJournal();
 }
+void keepJournalInMemory(int calls)
+{
+    World::instance().keepJournalInMemory(calls);
+}
+void journalAudioLevelBuffers(bool withBytes)
+{
+    World::instance().journalAudioLevelBuffers(withBytes);
+}
 int openHandleCount()
 {
     return World::instance().openHandleCount();

@@ -1,7 +1,7 @@
 // Control surface of the simulated device world, for tests and for the run script.
 //
 // The world stands in for attached hardware: it answers the calls of qcap.h,
-// fires callbacks from its own threads and records every library call in a
+// fires callbacks from its own threads and records the library calls in a
 // journal. Tests reset it, shape it, poke it and read the journal back.
 #pragma once
 
@@ -120,9 +120,19 @@ void deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTi
 // image cannot be read.
 bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
 
-// Ordered record of every library call since the last reset/clearJournal.
+// The library calls kept in memory since the last reset/clearJournal, oldest
+// first. A program run keeps none: a test turns it on with keepJournalInMemory.
 QList<JournalEntry> journal();
 void clearJournal();
+// Keeps the newest `calls` library calls in memory from now on and drops older
+// ones; 0 keeps none. The file named by VEXON_SIM_JOURNAL still gets every call.
+// Outlasts reset() and clear().
+void keepJournalInMemory(int calls);
+// The audio level call (QCAP_GET_AUDIO_BUFFER_VOLUME_DB) is journaled with the
+// buffer's length, its first value, but not its bytes, which a level
+// measurement a few times a second per channel would pile up; true journals the
+// bytes too, in memory and in the file. Outlasts reset() and clear().
+void journalAudioLevelBuffers(bool withBytes);
 // One journal line as written to the file named by VEXON_SIM_JOURNAL.
 QString journalLine(const JournalEntry &entry);
 
