@@ -1079,11 +1079,19 @@ void VexonctlTest::devicesAreLeftAloneDuringAnUpdate()
         RunningProgram::startTimeoutMs));
     QCOMPARE(waitingSaid,
              QStringLiteral("Waiting for another vexonctl to finish changing devices.\n"));
-    // Nothing of the waiting listing reaches a device while the update runs.
+    // Nothing of the waiting listing reaches a device before the update has
+    // closed its device: the listing's journal only starts once the lock is
+    // free, which the updater gives up after its last call, and perhaps a
+    // moment before its process ends.
     while (update->state() != QProcess::NotRunning) {
-        QVERIFY(!QFile::exists(waitingJournal));
+        if (QFile::exists(waitingJournal)) {
+            QVERIFY(fileContent(sandbox.journalPath()).contains("QCAP_DESTROY"));
+            break;
+        }
         update->waitForFinished(50);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(update->state() == QProcess::NotRunning,
+                             RunningProgram::startTimeoutMs);
     QCOMPARE(update->exitCode(), 0);
     QVERIFY(!QFile::exists(refusedJournal));
 
