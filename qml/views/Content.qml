@@ -187,6 +187,16 @@ Item {
                     AppActions.openPreview(model.get(currentIndex).id)
             }
 
+            // The store selects a row itself when a search finds the selected device
+            // again; the list follows it.
+            Connections {
+                target: MainStore
+                function onSelectedRowChanged() {
+                    if (MainStore.selectedRow !== -1)
+                        deviceListView.currentIndex = MainStore.selectedRow
+                }
+            }
+
             onCurrentItemChanged: {
                 var row = currentIndex >= 0 && currentIndex < count ? model.get(currentIndex) : null
                 AppActions.selectDevice(row ? row.id : "")

@@ -16,10 +16,25 @@ Rectangle {
     readonly property var device: MainStore.selectedDevice
     readonly property color settingColor: uvcModesEnableCheckBox.checked ? "black" : "gray"
     readonly property real fieldX: outputHeightLabel.x + outputHeightLabel.width + 50
+    // A field changed by the user and not applied to the selected device yet.
+    property bool edited: false
 
     width: 530
     height: 154
     color: "white"
+
+    SearchHold {
+        active: page.edited || popupMsg.visible
+    }
+
+    Connections {
+        target: MainStore
+        function onSelectDeviceIdChanged() { page.edited = false }
+    }
+    Connections {
+        target: AppActions
+        function onSetFixedSingleCustomizedResolution() { page.edited = false }
+    }
 
     function showMessage(versionMessage) {
         page.content.enableVersionMsg = versionMessage
@@ -89,6 +104,7 @@ Rectangle {
         Accessible.name: customResolutionLabel.text
         checkedColor: "#242426"
         checked: page.device ? page.device.outputEnable : false
+        onToggled: page.edited = true
     }
 
     PageTextField {
@@ -100,6 +116,7 @@ Rectangle {
         font.family: page.fontFamily
         text: page.device ? page.device.outputWidth : 0
         Accessible.name: outputWidthLabel.text
+        onTextEdited: page.edited = true
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -112,6 +129,7 @@ Rectangle {
         font.family: page.fontFamily
         text: page.device ? page.device.outputHeight : 0
         Accessible.name: outputHeightLabel.text
+        onTextEdited: page.edited = true
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -126,6 +144,7 @@ Rectangle {
         model: MainStore.outputFrameRateModel
         currentIndex: page.device ? page.device.outputFPS : 0
         Accessible.name: outputFrameRateLabel.text
+        onActivated: page.edited = true
         enabled: uvcModesEnableCheckBox.checked
     }
 
