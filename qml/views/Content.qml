@@ -192,8 +192,10 @@ Item {
             Connections {
                 target: MainStore
                 function onSelectedRowChanged() {
-                    if (MainStore.selectedRow !== -1)
-                        deviceListView.currentIndex = MainStore.selectedRow
+                    // Before its first current row the list picks one itself.
+                    const row = MainStore.selectedRow
+                    if (row !== -1 && deviceListView.currentIndex !== -1)
+                        deviceListView.currentIndex = row
                 }
             }
 
