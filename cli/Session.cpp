@@ -90,6 +90,11 @@ bool Session::changeWaiting()
 ExitCode Session::lockDevices(Access access)
 {
     if (access == Access::Changes) {
+        // An unusable device lock is reported as such, before the notice is taken.
+        if (!m_deviceLock.open()) {
+            output::error(m_deviceLock.problem());
+            return DeviceFailed;
+        }
         if (const ExitCode refused = take(m_changeNotice, DeviceLock::Mode::Exclusive))
             return refused;
         return take(m_deviceLock, DeviceLock::Mode::Exclusive);
