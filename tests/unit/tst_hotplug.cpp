@@ -6,7 +6,9 @@
 #include "TestSupport.h"
 #include "qcap_sim_control.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +54,7 @@ private slots:
     void removalOfAnotherKeepsTheSelected();
     void searchWaitsForAFirmwareUpdate();
     void refusedEditChangesNothing();
+    void previewsFollowTheirDevices();
 
 private:
     QStringList rowSerials() const;
@@ -194,6 +197,34 @@ void TestHotplug::refusedEditChangesNothing()
     QTRY_COMPARE(rowSerials().size(), 3);
     QCOMPARE(searches(), 1);
     QCOMPARE(qcapsim::attachedDevices(), (QList<int>{0, 1, 2}));
+}
+
+// The preview windows of the window, on the same action creator and store.
+void TestHotplug::previewsFollowTheirDevices()
+{
+    QQmlComponent component(m_fixture->recorder().qmlEngine());
+    component.setData("import QtQml 2.15\nimport \"views\"\nPreviewWindows {}\n",
+                      QUrl(QStringLiteral("qrc:/desktop/qml/PreviewProbe.qml")));
+    std::unique_ptr<QObject> previews(component.create());
+    QVERIFY2(previews, qPrintable(component.errorString()));
+    const auto windowSerials = [&] {
+        QQmlExpression expression(
+            qmlContext(previews.get()), previews.get(),
+            QStringLiteral("windows.map(w => w.serialText + '@' + w.deviceId)"));
+        return expression.evaluate().toStringList();
+    };
+    m_fixture->recorder().emitAction("openPreview", {0});
+    m_fixture->recorder().emitAction("openPreview", {1});
+    QCOMPARE(windowSerials(),
+             (QStringList{QStringLiteral("HOTPLUG0000A1@0"), QStringLiteral("HOTPLUG0000B2@1")}));
+
+    // A is unplugged: its window closes, B's watches B under its new id.
+    QVERIFY(writeFile(m_path, worldJson({deviceB})));
+    QTRY_COMPARE(rowSerials(), QStringList{QStringLiteral("HOTPLUG0000B2")});
+    QTRY_COMPARE(windowSerials(), QStringList{QStringLiteral("HOTPLUG0000B2@0")});
+    const auto watches = m_fixture->recorder().actionsOfType(QStringLiteral("watchPreview"));
+    QCOMPARE(watches.size(), 3);
+    QCOMPARE(watches.last().message.value(QStringLiteral("id")).toInt(), 0);
 }
 
 QTEST_MAIN(TestHotplug)
