@@ -1,7 +1,6 @@
 #include "DeviceWatch.h"
 
 #include "Commands.h"
-
 #include "DeviceRoster.h"
 #include "EngineActions.h"
 #include "Output.h"
@@ -38,7 +37,7 @@ ExitCode DeviceWatch::run()
             &DeviceWatch::onSignalStatus);
     output::error(QStringLiteral("Watching %1 devices; Ctrl+C ends.").arg(m_known.size()));
     for (;;) {
-        waitUntil([this] { return m_searchDue || Session::changeWaiting(); }, changeLookMs);
+        waitUntil([this] { return m_searchDue; }, changeLookMs);
         const ExitCode result = Session::changeWaiting() ? stepAsideForChange()
                                 : m_searchDue            ? searchAgain()
                                                          : Done;
