@@ -5,9 +5,11 @@
 // Its parts live in files of their own: SimWorld.cpp (devices, reset, journal),
 // SimWorldHandles.cpp (opening, closing, callback registration),
 // SimWorldDeviceCalls.cpp (the calls on an open device), SimWorldEvents.cpp
-// (callback delivery), SimWorldStreaming.cpp and SimWorldFirmware.cpp.
+// (callback delivery), SimWorldStreaming.cpp, SimWorldFirmware.cpp and
+// SimWorldFollow.cpp (following the world file, announcing devices).
 #pragma once
 
+#include "FollowedFile.h"
 #include "Journal.h"
 #include "SimDevice.h"
 #include "WorldThread.h"
@@ -37,6 +39,8 @@ public:
     QList<int> attachedDevices();
     QList<DeviceSetup> attachedDeviceSetups();
     DeviceSetup device(int deviceId);
+    int addDeviceChangeListener(DeviceChangeListener listener);
+    void removeDeviceChangeListener(int token);
     // Runs `change` on the device under the lock; does nothing for an unknown id.
     void changeDevice(int deviceId, const std::function<void(SimDevice &)> &change);
     // Reads through `read` under the lock; an unknown id reads as a default value.
@@ -125,6 +129,13 @@ private:
 
     void resetLocked();
     void loadFromEnvironmentLocked();
+    // World file following (SimWorldFollow.cpp): the world thread looks at the
+    // file every poll interval while the world of this generation lasts.
+    void followLocked(FollowedFile file);
+    void pollFollowedFile(int generation);
+    void adoptFollowedWorld(const QList<DeviceSetup> &setups);
+    void changeInput(int deviceId, const DeviceSetup &setup);
+    void announce(const DeviceChange &change);
     int attachLocked(const DeviceSetup &setup);
     static void *pointerOf(HandleKey key) { return reinterpret_cast<void *>(key); }
     // The handle's device, or null for an unknown handle or a detached device.
@@ -159,6 +170,10 @@ private:
     HandleKey m_inFlight = 0;         // handle whose callback runs right now
     int m_generation = 0;             // tells tasks of an earlier world from current ones
     Journal m_journal;
+    FollowedFile m_followed;     // the world file, while the world came from one
+    std::mutex m_listenersMutex; // held while listeners run, so none goes away mid-call
+    std::map<int, DeviceChangeListener> m_listeners;
+    int m_nextListener = 0;
     WorldThread m_thread; // last: stops before the state it touches goes away
 };
 

@@ -139,7 +139,7 @@ void World::lockAfterOpen(HandleKey key, int generation)
     deliver(key,
             [this, generation](const OpenHandle &open, SimDevice &device,
                                void *handle) -> std::function<void()> {
-                if (generation != m_generation)
+                if (generation != m_generation || !device.hasSignal())
                     return {};
                 if (!open.callbacks.formatChanged) {
                     // Nobody listens yet: the registration delivers it.

@@ -54,6 +54,14 @@ void detach(int deviceId)
 {
     World::instance().detach(deviceId);
 }
+int addDeviceChangeListener(DeviceChangeListener listener)
+{
+    return World::instance().addDeviceChangeListener(std::move(listener));
+}
+void removeDeviceChangeListener(int token)
+{
+    World::instance().removeDeviceChangeListener(token);
+}
 QList<int> attachedDevices()
 {
     return World::instance().attachedDevices();

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 namespace qcapsim {
 
@@ -46,6 +47,7 @@ struct DeviceSetup
     bool streaming = false;        // while locked: moving colour bars and a tone, in real time
     uint32_t firmwareStepMs = 100; // a firmware update advances 10 % per step
     InputFormat input;
+    bool hasSignal = true; // false: nothing at the input ("input": null), it never locks
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
     QVector<QByteArray> edidSlots;       // slots 1..4 (index 0 = slot 1), 256 bytes each
@@ -66,7 +68,12 @@ struct JournalEntry
 };
 
 // Resets the world: the default world (two devices) unless VEXON_SIM_WORLD names
-// a world file, an empty journal, no open handles.
+// a world file, an empty journal, no open handles. A world read from that file
+// follows it from then on: every 200 ms the world thread looks at the file, and
+// when its content has changed (written in place or replaced by a rename) the
+// devices are matched by serial text: a new one is attached, a missing one
+// detached, a changed input fires format changed ("input": null: no signal).
+// A file that is refused changes nothing; the refusal is logged.
 void reset();
 // Resets to a world without any device.
 void clear();
@@ -76,9 +83,25 @@ bool loadWorldFile(const QString &path, QString *error);
 // Same, from JSON text (source names the origin in error messages).
 bool loadWorldJson(const QByteArray &json, const QString &source, QString *error);
 
-// Attaches a device and returns its world id (stable until reset).
+// Attaches a device and returns its world id (stable until reset); announced.
 int attach(const DeviceSetup &setup);
+// Unplugs a device: its open handles get "signal removed", every later call on
+// them returns QCAP_RS_ERROR_INVALID_DEVICE; announced.
 void detach(int deviceId);
+
+// A device plugged in or unplugged (attach, detach, a change of the world file).
+struct DeviceChange
+{
+    enum class Kind { Arrived, Removed };
+    Kind kind = Kind::Arrived;
+    QString devicePath; // as the camera list names it
+    QByteArray serial;  // property 27 text
+};
+// Listeners run on the thread that attached or detached the device (the world
+// thread for a change of the world file) and must not add or remove listeners.
+using DeviceChangeListener = std::function<void(const DeviceChange &)>;
+int addDeviceChangeListener(DeviceChangeListener listener);
+void removeDeviceChangeListener(int token);
 QList<int> attachedDevices();
 // The attached devices in attach order, device paths filled in.
 QList<DeviceSetup> attachedDeviceSetups();
