@@ -1,5 +1,6 @@
 #include "QmlTypes.h"
 
+#include "DeviceChanges.h"
 #include "DevicePreview.h"
 #include "DeviceRules.h"
 #include "FirmwareFileCheck.h"
@@ -12,5 +13,8 @@ void registerProgramQmlTypes()
     registerQuickFluxTypes();
     registerPreviewTypes();
     registerDeviceRules();
+    qmlRegisterSingletonType<DeviceChanges>(
+        "Vexon.Rules", 1, 0, "DeviceChanges",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new DeviceChanges; });
     qmlRegisterType<FirmwareFileCheck>("Vexon.Rules", 1, 0, "FirmwareFileCheck");
 }

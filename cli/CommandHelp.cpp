@@ -17,6 +17,11 @@ const QMap<QString, QString> &helpTexts()
                         "Shows everything about one device: the list's fields, firmware, input\n"
                         "format and settings. A reading the device did not answer is \"unknown\"\n"
                         "(null in JSON). DEVICE is the list number or the full serial text.")},
+        {QStringLiteral("watch"),
+         QStringLiteral("Usage: vexonctl watch [--json] [--no-wait]\n"
+                        "Keeps the devices open and prints one line per event until interrupted:\n"
+                        "a device arrived, was removed, or its input signal changed (time, event,\n"
+                        "number, serial text, signal). A changing vexonctl run goes first.")},
         {QStringLiteral("set"),
          QStringLiteral(
              "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force] [--no-wait]\n"

@@ -37,6 +37,8 @@ struct CommandForm
 const QString usage = QStringLiteral(R"(Commands:
   list [--json]                              the devices, one line each
   show DEVICE [--json]                       everything about one device
+  watch [--json]                             a line per device plugged in,
+                                             unplugged or changing its input
   set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force]
   set DEVICE --from SETTINGS.json [--force]  change settings
   edid save DEVICE FILE                      save the device's EDID (256 bytes)
@@ -60,6 +62,7 @@ QList<CommandForm> commandForms()
     return {
         {{QStringLiteral("list")}, 0, Json | NoWait, listDevices},
         {{QStringLiteral("show")}, 1, Json | NoWait, showDevice},
+        {{QStringLiteral("watch")}, 0, Json | NoWait, watchDevices},
         {{QStringLiteral("set")}, -1, Force | From | NoWait, setSettings},
         {{QStringLiteral("edid"), QStringLiteral("save")}, 2, NoWait, saveEdid},
         {{QStringLiteral("edid"), QStringLiteral("check")}, 1, Json, checkEdid},

@@ -24,6 +24,8 @@ struct CommandLine
 // Devices: list, show.
 ExitCode listDevices(const CommandLine &command);
 ExitCode showDevice(const CommandLine &command);
+// Devices: watch, until interrupted.
+ExitCode watchDevices(const CommandLine &command);
 // Settings: set.
 ExitCode setSettings(const CommandLine &command);
 // EDID: edid save, edid check.

@@ -67,20 +67,27 @@ QString DeviceLock::path()
 void DeviceLock::fail(const QString &reason)
 {
     m_problem = QStringLiteral("The device lock file %1 cannot be used: %2.")
-                    .arg(QDir::toNativeSeparators(path()), reason);
+                    .arg(QDir::toNativeSeparators(m_path), reason);
 }
 
 #ifdef _WIN32
 
 DeviceLock::~DeviceLock()
 {
+    close();
+}
+
+void DeviceLock::close()
+{
     if (m_handle)
         CloseHandle(m_handle);
+    m_handle = nullptr;
 }
 
 bool DeviceLock::open()
 {
-    const std::wstring name = QDir::toNativeSeparators(path()).toStdWString();
+    close();
+    const std::wstring name = QDir::toNativeSeparators(m_path).toStdWString();
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target.
     HANDLE handle = CreateFileW(
         name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -120,13 +127,20 @@ DeviceLock::Attempt DeviceLock::lock(Mode mode, bool wait)
 
 DeviceLock::~DeviceLock()
 {
+    close();
+}
+
+void DeviceLock::close()
+{
     if (m_descriptor >= 0)
         ::close(m_descriptor);
+    m_descriptor = -1;
 }
 
 bool DeviceLock::open()
 {
-    const int descriptor = openWithoutFollowing(QFile::encodeName(path()));
+    close();
+    const int descriptor = openWithoutFollowing(QFile::encodeName(m_path));
     if (descriptor < 0) {
         fail(errno == ELOOP ? QStringLiteral("it is a symbolic link") : lastError());
         return false;

@@ -13,7 +13,7 @@ public:
     enum class Mode { Shared, Exclusive };
     enum class Attempt { Taken, Busy, Failed };
 
-    DeviceLock() = default;
+    explicit DeviceLock(QString path = DeviceLock::path()) : m_path(std::move(path)) {}
     ~DeviceLock();
     DeviceLock(const DeviceLock &) = delete;
     DeviceLock &operator=(const DeviceLock &) = delete;
@@ -26,17 +26,23 @@ public:
     Attempt tryTake(Mode mode);
     // Waits until the lock is taken; false on an error, with problem() set.
     bool take(Mode mode);
+    // Lets the lock go; open() starts again.
+    void close();
 
     // One sentence naming the lock file.
     QString problem() const { return m_problem; }
 
     // VEXON_DEVICE_LOCK when set, else the file in the system's lock folder.
     static QString path();
+    // A changing run holds this one alone from before it waits for the devices
+    // until it ends, so that a watching run sees it waiting and steps aside.
+    static QString changeNoticePath() { return path() + QStringLiteral(".change"); }
 
 private:
     Attempt lock(Mode mode, bool wait);
     void fail(const QString &reason);
 
+    QString m_path;
     QString m_problem;
 #ifdef _WIN32
     void *m_handle = nullptr;

@@ -74,15 +74,52 @@ ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord
     return device ? Done : DeviceFailed;
 }
 
-ExitCode Session::lockDevices(Access access)
+void Session::stepAside()
 {
-    const DeviceLock::Mode mode =
-        access == Access::Changes ? DeviceLock::Mode::Exclusive : DeviceLock::Mode::Shared;
-    if (!m_deviceLock.open()) {
-        output::error(m_deviceLock.problem());
+    close();
+    m_deviceLock.close();
+}
+
+ExitCode Session::resume()
+{
+    // Queued behind the changing run's notice, so that this run does not take the
+    // devices back before that one had them.
+    if (!m_changeNotice.open() || !m_changeNotice.take(DeviceLock::Mode::Shared)) {
+        output::error(m_changeNotice.problem());
         return DeviceFailed;
     }
-    const DeviceLock::Attempt attempt = m_deviceLock.tryTake(mode);
+    m_changeNotice.close();
+    return open(Access::ReadOnly);
+}
+
+bool Session::changeWaiting()
+{
+    DeviceLock notice(DeviceLock::changeNoticePath());
+    return notice.open() && notice.tryTake(DeviceLock::Mode::Shared) == DeviceLock::Attempt::Busy;
+}
+
+ExitCode Session::lockDevices(Access access)
+{
+    if (access == Access::Changes) {
+        // An unusable device lock is reported as such, before the notice is taken.
+        if (!m_deviceLock.open()) {
+            output::error(m_deviceLock.problem());
+            return DeviceFailed;
+        }
+        if (const ExitCode refused = take(m_changeNotice, DeviceLock::Mode::Exclusive))
+            return refused;
+        return take(m_deviceLock, DeviceLock::Mode::Exclusive);
+    }
+    return take(m_deviceLock, DeviceLock::Mode::Shared);
+}
+
+ExitCode Session::take(DeviceLock &lock, DeviceLock::Mode mode)
+{
+    if (!lock.open()) {
+        output::error(lock.problem());
+        return DeviceFailed;
+    }
+    const DeviceLock::Attempt attempt = lock.tryTake(mode);
     if (attempt == DeviceLock::Attempt::Taken)
         return Done;
     if (attempt == DeviceLock::Attempt::Busy && m_whenBusy == WhenBusy::Refuse) {
@@ -96,10 +133,10 @@ ExitCode Session::lockDevices(Access access)
                                             "devices.")
                            : QStringLiteral("Waiting for other vexonctl runs to finish with the "
                                             "devices."));
-        if (m_deviceLock.take(mode))
+        if (lock.take(mode))
             return Done;
     }
-    output::error(m_deviceLock.problem());
+    output::error(lock.problem());
     return DeviceFailed;
 }
 

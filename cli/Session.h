@@ -43,14 +43,23 @@ public:
     ExitCode readBack(Discovery discovery = Discovery::Search);
     // Waits until the engine has answered every request sent so far.
     ExitCode awaitAnswers();
+    // A reading run makes way for a changing one: closes the devices and lets
+    // the device lock go; resume() waits for the change to end and opens again.
+    void stepAside();
+    ExitCode resume();
+    // Whether a changing vexonctl waits for the devices or changes them now.
+    static bool changeWaiting();
 
 private:
     ExitCode lockDevices(Access access);
+    // Takes one lock, waiting or refusing as the command line asked.
+    ExitCode take(DeviceLock &lock, DeviceLock::Mode mode);
     // Closes every device the window's way (exitApp) and stops the engine.
     void close();
 
     WhenBusy m_whenBusy;
     DeviceLock m_deviceLock;
+    DeviceLock m_changeNotice{DeviceLock::changeNoticePath()};
     EngineActions m_actions;
     std::unique_ptr<QcapEngine> m_engine;
     std::unique_ptr<DeviceRoster> m_roster;

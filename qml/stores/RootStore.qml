@@ -42,6 +42,9 @@ Store {
     readonly property bool firmwareUpdateRunning: runningFirmwareJob !== ""
     // The names of the devices the last search asked to open that did not open.
     property var unopenedDeviceNames: []
+    // The serial text of the device to select again once a search that follows
+    // plugged and unplugged devices lists it; "" when the search keeps nothing.
+    property string reselectSerialText: ""
 
     // Rows are found by their device id, not by position: a device that fails to
     // open leaves no row, so later rows sit below their ids.
@@ -49,13 +52,25 @@ Store {
     readonly property var selectedDevice: selectedRow === -1 ? null : deviceRows.get(selectedRow)
 
     // Every device search goes through here, so none starts during an update;
-    // returns whether the search was asked for.
-    function requestDeviceSearch() {
+    // returns whether the search was asked for. keepSelection: the selected
+    // device, found again by its serial text, stays selected.
+    function requestDeviceSearch(keepSelection) {
         if (firmwareUpdateRunning)
             return false;
+        reselectSerialText = keepSelection === true && selectedDevice ? selectedDevice.serialText : "";
         AppActions.enumUsbDevicesQuery();
         return true;
     }
+
+    // Devices were plugged in or unplugged: search once nothing holds an id.
+    Connections {
+        target: DeviceChanges
+        function onSearchDue() { store.requestDeviceSearch(true) }
+    }
+
+    // An update or a recovery holds its device's id until it ends.
+    readonly property bool firmwareJobHoldsSearches: firmwareUpdateRunning || recoverBusyIndicatorRunning
+    onFirmwareJobHoldsSearchesChanged: DeviceChanges.setHolding(store, firmwareJobHoldsSearches)
 
     function isValidDevice(hwID) {
         return DeviceRules.isSupportedDevice(hwID);
@@ -241,7 +256,14 @@ Store {
 
     Filter {
         type: ActionTypes.deviceSerialText
-        onDispatched: store.setDeviceField(message.id, "serialText", message.serialText)
+        onDispatched: {
+            if (!store.setDeviceField(message.id, "serialText", message.serialText))
+                return;
+            if (store.reselectSerialText !== "" && message.serialText === store.reselectSerialText) {
+                store.reselectSerialText = "";
+                store.selectDeviceId = message.id;
+            }
+        }
     }
 
     Filter {

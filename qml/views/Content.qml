@@ -214,6 +214,18 @@ Item {
                     AppActions.openPreview(model.get(currentIndex).id)
             }
 
+            // The store selects a row itself when a search finds the selected device
+            // again; the list follows it.
+            Connections {
+                target: MainStore
+                function onSelectedRowChanged() {
+                    // Before its first current row the list picks one itself.
+                    const row = MainStore.selectedRow
+                    if (row !== -1 && deviceListView.currentIndex !== -1)
+                        deviceListView.currentIndex = row
+                }
+            }
+
             onCurrentItemChanged: {
                 var row = currentIndex >= 0 && currentIndex < count ? model.get(currentIndex) : null
                 AppActions.selectDevice(row ? row.id : "")

@@ -15,6 +15,10 @@ Rectangle {
     height: 154
     color: "white"
 
+    SearchHold {
+        active: deviceNameTextField.edited
+    }
+
     PageLabel {
         id: deviceNameLabel
         objectName: "deviceNameLabel"
@@ -29,6 +33,8 @@ Rectangle {
 
         // Whether Ctrl is held, as far as this field has seen its presses and releases.
         property bool isCommandKeyPressed: false
+        // Typed and not applied to the selected device yet.
+        property bool edited: false
 
         x: 120
         anchors.verticalCenter: deviceNameLabel.verticalCenter
@@ -39,6 +45,16 @@ Rectangle {
         Accessible.description: deviceNameRuleText.text
         validator: RegularExpressionValidator {
             regularExpression: DeviceRules.deviceNamePattern
+        }
+        onTextEdited: edited = true
+
+        Connections {
+            target: MainStore
+            function onSelectDeviceIdChanged() { deviceNameTextField.edited = false }
+        }
+        Connections {
+            target: AppActions
+            function onSetDeviceName() { deviceNameTextField.edited = false }
         }
 
         // The keys are only watched; typing goes on as usual.

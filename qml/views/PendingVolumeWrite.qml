@@ -11,6 +11,11 @@ QtObject {
     property var deviceId: null
     property real volume: 0
 
+    // A write still waiting holds back automatic searches, which renumber devices.
+    property SearchHold hold: SearchHold {
+        active: pending.timer.running
+    }
+
     function request(id, value) {
         if (timer.running && id !== deviceId) {
             timer.stop();

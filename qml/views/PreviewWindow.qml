@@ -11,6 +11,10 @@ Window {
     id: window
 
     property var deviceId
+    // The device's serial text: a search lists it again under another id.
+    property string serialText
+    // Found again by the search running now.
+    property bool relisted: true
     readonly property int row: MainStore.deviceNameModel.count >= 0 ? MainStore.rowOfDevice(deviceId) : -1
     readonly property var device: row === -1 ? null : MainStore.deviceNameModel.get(row)
     readonly property bool hasSignal: device !== null && device.signalStatus !== "no signal"
@@ -30,6 +34,11 @@ Window {
     }
 
     Component.onCompleted: AppActions.watchPreview(deviceId, preview.watch)
+
+    function watch(id) {
+        deviceId = id
+        AppActions.watchPreview(id, preview.watch)
+    }
 
     Item {
         id: pictureArea

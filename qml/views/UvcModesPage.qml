@@ -20,10 +20,25 @@ Rectangle {
                                            && !DeviceRules.firmwareSupportsFixedResolution(page.device.fwVer)
     // The labels of the fields whose value the last Apply refused.
     property var refusedFields: []
+    // A field changed by the user and not applied to the selected device yet.
+    property bool edited: false
 
     width: 530
     height: 154
     color: "white"
+
+    SearchHold {
+        active: page.edited || popupMsg.visible
+    }
+
+    Connections {
+        target: MainStore
+        function onSelectDeviceIdChanged() { page.edited = false }
+    }
+    Connections {
+        target: AppActions
+        function onSetFixedSingleCustomizedResolution() { page.edited = false }
+    }
 
     function showMessage(versionMessage) {
         page.content.enableVersionMsg = versionMessage
@@ -99,6 +114,7 @@ Rectangle {
         Accessible.name: customResolutionLabel.text
         checkedColor: "#242426"
         checked: page.device ? page.device.outputEnable : false
+        onToggled: page.edited = true
     }
 
     PageTextField {
@@ -111,6 +127,7 @@ Rectangle {
         text: page.device ? page.device.outputWidth : 0
         Accessible.name: outputWidthLabel.text
         Accessible.description: widthRange.text
+        onTextEdited: page.edited = true
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -124,6 +141,7 @@ Rectangle {
         text: page.device ? page.device.outputHeight : 0
         Accessible.name: outputHeightLabel.text
         Accessible.description: heightRange.text
+        onTextEdited: page.edited = true
         enabled: uvcModesEnableCheckBox.checked
     }
 
@@ -166,6 +184,7 @@ Rectangle {
         model: MainStore.outputFrameRateModel
         currentIndex: page.device ? page.device.outputFPS : 0
         Accessible.name: outputFrameRateLabel.text
+        onActivated: page.edited = true
         enabled: uvcModesEnableCheckBox.checked
     }
 

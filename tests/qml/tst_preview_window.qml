@@ -9,7 +9,8 @@ import "../../qml/views"
 
 // The live preview as the user meets it: a double-click or Enter on a row asks
 // for it, the row's tooltip tells devices of one batch apart, one window per
-// device that closes with its row, "No signal" over black, and meters in dB.
+// device that follows its device through a search and closes when the device is
+// not listed again, "No signal" over black, and meters in dB.
 Item {
     id: root
     width: 530
@@ -34,7 +35,9 @@ Item {
 
     Component {
         id: previewsComponent
-        PreviewWindows {}
+        PreviewWindows {
+            relistTimeoutMs: 100
+        }
     }
 
     Component {
@@ -130,7 +133,7 @@ Item {
             spy.clear()
 
             AppActions.openPreview(ids[1])
-            var window = previews.windows[ids[1]]
+            var window = previews.windowOf(ids[1])
             verify(window)
             compare(window.title, "Preview \u2014 Vexon HD+ (22.07.12) [VXH220] VXH2207000456")
             compare(window.visible, true)
@@ -144,19 +147,43 @@ Item {
             compare(item(window.contentItem, "signalText").text, "Input signal: 1920x1080p @60.00")
 
             AppActions.openPreview(ids[1])
-            compare(previews.windows[ids[1]], window)
+            compare(previews.windowOf(ids[1]), window)
             compare(spy.ofType("watchPreview").length, 1)
-            compare(Object.keys(previews.windows).length, 1)
+            compare(previews.windows.length, 1)
+
+            // A search that does not list the device again closes its window.
+            AppActions.enumUsbDevicesQuery()
+            tryVerify(function() { return previews.windows.length === 0 })
+        }
+
+        function test_windowFollowsItsDeviceThroughASearch() {
+            var previews = createTemporaryObject(previewsComponent, root)
+            var ids = addTwinDevices()
+            AppActions.openPreview(ids[0])
+            AppActions.openPreview(ids[1])
+            var kept = previews.windowOf(ids[1])
+            spy.clear()
 
             AppActions.enumUsbDevicesQuery()
-            compare(Object.keys(previews.windows).length, 0)
+            var newcomer = scene.addDevice("VXH999", "VXH9990000999")
+            var relisted = scene.addDevice("VXH220", "VXH2207000456")
+            compare(kept.deviceId, relisted)
+            compare(previews.windowOf(relisted), kept)
+            var watched = spy.ofType("watchPreview")
+            compare(watched.length, 1)
+            compare(watched[0].id, relisted)
+            compare(kept.title, "Preview — Vexon HD+ (22.07.12) [VXH220] VXH2207000456")
+
+            tryVerify(function() { return previews.windows.length === 1 })
+            compare(previews.windows[0], kept)
+            compare(previews.windowOf(newcomer), null)
         }
 
         function test_withoutSignalNoSignalOverBlackAndMetersAtRest() {
             var previews = createTemporaryObject(previewsComponent, root)
             var ids = addTwinDevices()
             AppActions.openPreview(ids[0])
-            var window = previews.windows[ids[0]]
+            var window = previews.windowOf(ids[0])
             verify(window)
             compare(String(window.color), "#000000")
             compare(item(window.contentItem, "noSignalText").visible, true)
@@ -243,7 +270,7 @@ Item {
         function test_openingAnUnlistedDeviceDoesNothing() {
             var previews = createTemporaryObject(previewsComponent, root)
             AppActions.openPreview(7)
-            compare(Object.keys(previews.windows).length, 0)
+            compare(previews.windows.length, 0)
         }
 
         function test_meterShowsDecibelsWithPeakHold_data() {

@@ -1569,11 +1569,19 @@ void VexonctlTest::devicesAreLeftAloneDuringAnUpdate()
         RunningProgram::startTimeoutMs));
     QCOMPARE(waitingSaid,
              QStringLiteral("Waiting for another vexonctl to finish changing devices.\n"));
-    // Nothing of the waiting listing reaches a device while the update runs.
+    // Nothing of the waiting listing reaches a device before the update has
+    // closed its device: the listing's journal only starts once the lock is
+    // free, which the updater gives up after its last call, and perhaps a
+    // moment before its process ends.
     while (update->state() != QProcess::NotRunning) {
-        QVERIFY(!QFile::exists(waitingJournal));
+        if (QFile::exists(waitingJournal)) {
+            QVERIFY(fileContent(sandbox.journalPath()).contains("QCAP_DESTROY"));
+            break;
+        }
         update->waitForFinished(50);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(update->state() == QProcess::NotRunning,
+                             RunningProgram::startTimeoutMs);
     QCOMPARE(update->exitCode(), 0);
     QVERIFY(!QFile::exists(refusedJournal));
 
@@ -1728,6 +1736,8 @@ void VexonctlTest::bashCompletion_data()
     QTest::addColumn<QString>("offered");
     QTest::newRow("command") << "vexonctl fi"
                              << "firmware";
+    QTest::newRow("watch") << "vexonctl wa"
+                           << "watch";
     QTest::newRow("devices by number and serial") << "vexonctl show "
                                                   << "0 VXH2207000123 1 VXS2207000456";
     QTest::newRow("setting") << "vexonctl set 0 trans"

@@ -94,6 +94,9 @@ void TestCliParsing::refusesALineThatIsNoCommand_data()
     QTest::newRow("misspelt command")
         << QStringList{"shwo", "0"}
         << "\"shwo\" is not a command of vexonctl. Did you mean \"show\"?" + listsCommands;
+    QTest::newRow("misspelt watch")
+        << QStringList{"wacth"}
+        << "\"wacth\" is not a command of vexonctl. Did you mean \"watch\"?" + listsCommands;
     QTest::newRow("operand missing")
         << QStringList{"edid", "save", "0"} << notComplete.arg("edid save 0", "edid");
     QTest::newRow("operand too many")
@@ -136,6 +139,8 @@ void TestCliParsing::givesTheHelpAsked_data()
     QTest::newRow("help word") << QStringList{"/home/me/build/cli/vexonctl", "help", "set"}
                                << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
                                   "[--force] [--no-wait]";
+    QTest::newRow("watch --help") << QStringList{"vexonctl", "watch", "--help"}
+                                  << "Usage: vexonctl watch [--json] [--no-wait]";
     QTest::newRow("--help after the command")
         << QStringList{"vexonctl", "firmware", "update", "--help"}
         << "Usage: vexonctl firmware check FILE [--json]";

@@ -142,6 +142,15 @@ QByteArray samplesOf(std::initializer_list<int16_t> values)
     return bytes;
 }
 
+// Has a fresh world journal to a file in `folder`; returns the file's path.
+QString journalToFileIn(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("journal.txt"));
+    qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
+    qcapsim::reset();
+    return path;
+}
+
 } // namespace
 
 using testsupport::DeviceModel;
@@ -161,6 +170,11 @@ private slots:
         qunsetenv("VEXON_SIM_WORLD");
         qunsetenv("VEXON_SIM_JOURNAL");
         qcapsim::reset();
+    }
+    void cleanup()
+    {
+        qcapsim::keepJournalInMemory(testsupport::JournalCallsKept);
+        qcapsim::journalAudioLevelBuffers(false);
     }
     void cleanupTestCase()
     {
@@ -586,9 +600,7 @@ private slots:
     void journalRecordsCallsInOrderAndMirrorsThemToAFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("journal.txt"));
-        qputenv("VEXON_SIM_JOURNAL", path.toLocal8Bit());
-        qcapsim::reset();
+        const QString path = journalToFileIn(dir);
         QCAP_SET_SYSTEM_DEBUG_LEVEL(1);
         QCAP_SET_SYSTEM_CONFIGURATION(1, 2, 3, 4, 5, 6, 7, 0x100000000LL, 9, 10, 11, 12, 13, 14,
                                       -15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25);
@@ -621,6 +633,69 @@ private slots:
         const QStringList fromFile =
             QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(fromFile, expected);
+    }
+
+    // Memory holds only the newest calls, however many were made; the file gets
+    // every one.
+    void journalInMemoryKeepsTheNewestCalls_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("many more calls than kept") << 100 << 20000;
+        QTest::newRow("fewer calls than kept") << 100 << 30;
+        QTest::newRow("none kept") << 0 << 50;
+    }
+
+    void journalInMemoryKeepsTheNewestCalls()
+    {
+        QFETCH(int, kept);
+        QFETCH(int, calls);
+        QTemporaryDir dir;
+        const QString path = journalToFileIn(dir);
+        qcapsim::keepJournalInMemory(kept);
+        for (int call = 0; call < calls; ++call)
+            QCAP_SET_SYSTEM_DEBUG_LEVEL(uint32_t(call));
+
+        const QList<qcapsim::JournalEntry> journal = qcapsim::journal();
+        QCOMPARE(journal.size(), qMin(kept, calls));
+        for (int at = 0; at < journal.size(); ++at)
+            QCOMPARE(journal[at].values, QList<qlonglong>{calls - journal.size() + at});
+        QCOMPARE(testsupport::readFile(path).count('\n'), calls);
+
+        // A smaller bound drops the oldest of what is kept at once.
+        qcapsim::keepJournalInMemory(1);
+        QCOMPARE(qcapsim::journal().size(), qMin(1, journal.size()));
+        if (!journal.isEmpty())
+            QCOMPARE(qcapsim::journal().constFirst().values, journal.constLast().values);
+    }
+
+    // A level measurement's buffer is journaled as its length unless its bytes
+    // are asked for, in memory and in the file alike.
+    void audioLevelCallIsJournaledByLength_data()
+    {
+        QTest::addColumn<bool>("withBytes");
+        QTest::newRow("length only, by default") << false;
+        QTest::newRow("bytes when asked") << true;
+    }
+
+    void audioLevelCallIsJournaledByLength()
+    {
+        QFETCH(bool, withBytes);
+        QTemporaryDir dir;
+        const QString path = journalToFileIn(dir);
+        qcapsim::journalAudioLevelBuffers(withBytes);
+        const QByteArray samples = samplesOf({16384, -16384, 8192, -8192});
+        double level = 0;
+        QCAP_GET_AUDIO_BUFFER_VOLUME_DB(reinterpret_cast<const uint8_t *>(samples.constData()),
+                                        uint32_t(samples.size()), 2, 16, 48000, 1, &level);
+
+        const QList<qcapsim::JournalEntry> journal = qcapsim::journal();
+        QCOMPARE(journal.size(), 1);
+        QCOMPARE(journal[0].values, (QList<qlonglong>{samples.size(), 2, 16, 48000, 1}));
+        QCOMPARE(journal[0].bytes, withBytes ? samples : QByteArray());
+        const QByteArray line = "QCAP_GET_AUDIO_BUFFER_VOLUME_DB device=-1 values=8,2,16,48000,1";
+        QCOMPARE(testsupport::readFile(path),
+                 withBytes ? line + " bytes=" + samples.toHex() + '\n' : line + '\n');
     }
 
     void audioLevel_data()

@@ -32,9 +32,29 @@ void Journal::restart()
         qCWarning(lcSim) << "cannot open the journal file" << path << ":" << m_file.errorString();
 }
 
+void Journal::keepInMemory(int calls)
+{
+    m_memoryLimit = size_t(qMax(0, calls));
+    dropOldest();
+}
+
+void Journal::dropOldest()
+{
+    while (m_entries.size() > m_memoryLimit)
+        m_entries.pop_front();
+}
+
+QList<JournalEntry> Journal::entries() const
+{
+    return QList<JournalEntry>(m_entries.begin(), m_entries.end());
+}
+
 void Journal::append(const JournalEntry &entry)
 {
-    m_entries.append(entry);
+    if (m_memoryLimit > 0) {
+        m_entries.push_back(entry);
+        dropOldest();
+    }
     if (!m_file.isOpen())
         return;
     m_file.write(journalLine(entry).toUtf8() + '\n');

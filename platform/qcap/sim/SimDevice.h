@@ -48,7 +48,14 @@ public:
     uint32_t audioInput() const { return m_audioInput; }
     void setAudioInput(uint32_t input) { m_audioInput = input; }
     InputFormat input() const { return m_setup.input; }
-    void setInput(const InputFormat &format) { m_setup.input = format; }
+    // A new input format brings a signal with it.
+    void setInput(const InputFormat &format)
+    {
+        m_setup.input = format;
+        m_setup.hasSignal = true;
+    }
+    bool hasSignal() const { return m_setup.hasSignal; }
+    void loseSignal() { m_setup.hasSignal = false; }
 
     bool failsToOpen() const { return m_setup.failOpen; }
     void setFailOpen(bool fail) { m_setup.failOpen = fail; }

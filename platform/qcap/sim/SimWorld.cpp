@@ -30,6 +30,7 @@ void World::resetLocked()
     m_devices.clear();
     m_handles.clear();
     m_nextDeviceId = 0;
+    m_followed = FollowedFile();
     ++m_generation;
     m_journal.restart();
 }
@@ -42,9 +43,15 @@ void World::loadFromEnvironmentLocked()
             attachLocked(setup);
         return;
     }
+    FollowedFile file(path);
+    QByteArray content;
     QString error;
     QList<DeviceSetup> setups;
-    if (!readWorldFile(path, &setups, &error)) {
+    const bool read =
+        readWorldBytes(path, &content, &error) && parseWorldJson(content, path, &setups, &error);
+    file.setTaken(content);
+    followLocked(std::move(file));
+    if (!read) {
         qCCritical(lcSim).noquote() << error;
         return;
     }
@@ -82,14 +89,32 @@ int World::attachLocked(const DeviceSetup &setup)
 
 int World::attach(const DeviceSetup &setup)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return attachLocked(setup);
+    DeviceChange arrival;
+    int id = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        id = attachLocked(setup);
+        const DeviceSetup attached = m_devices.at(id).setup();
+        arrival = {DeviceChange::Kind::Arrived, attached.devicePath, attached.serial};
+    }
+    announce(arrival);
+    return id;
 }
 
 void World::detach(int deviceId)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_devices.erase(deviceId);
+    fireSignalRemoved(deviceId);
+    DeviceChange removal;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(deviceId);
+        if (it == m_devices.end())
+            return;
+        const DeviceSetup detached = it->second.setup();
+        removal = {DeviceChange::Kind::Removed, detached.devicePath, detached.serial};
+        m_devices.erase(it);
+    }
+    announce(removal);
 }
 
 QList<int> World::attachedDevices()
@@ -136,6 +161,18 @@ void World::clearJournal()
     m_journal.clear();
 }
 
+void World::keepJournalInMemory(int calls)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_journal.keepInMemory(calls);
+}
+
+void World::journalAudioLevelBuffers(bool withBytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_journal.setAudioLevelBuffers(withBytes);
+}
+
 int World::openHandleCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,13 +182,25 @@ int World::openHandleCount()
 void World::recordLocked(const QString &function, int deviceId, QList<qlonglong> values,
                          QByteArray bytes)
 {
+    if (!m_journal.isRecording())
+        return;
     m_journal.append({function, deviceId, std::move(values), std::move(bytes)});
 }
 
 void World::record(const JournalEntry &entry)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_journal.append(entry);
+    if (m_journal.isRecording())
+        m_journal.append(entry);
+}
+
+void World::recordAudioLevel(QList<qlonglong> values, const uint8_t *buffer, uint32_t length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool withBytes = buffer && m_journal.keepsAudioLevelBuffers();
+    recordLocked(QStringLiteral("QCAP_GET_AUDIO_BUFFER_VOLUME_DB"), -1, std::move(values),
+                 withBytes ? QByteArray(reinterpret_cast<const char *>(buffer), int(length))
+                           : QByteArray());
 }
 
 SimDevice *World::deviceOfLocked(void *handle, int *deviceId)

@@ -5,9 +5,11 @@
 // Its parts live in files of their own: SimWorld.cpp (devices, reset, journal),
 // SimWorldHandles.cpp (opening, closing, callback registration),
 // SimWorldDeviceCalls.cpp (the calls on an open device), SimWorldEvents.cpp
-// (callback delivery), SimWorldStreaming.cpp and SimWorldFirmware.cpp.
+// (callback delivery), SimWorldStreaming.cpp, SimWorldFirmware.cpp and
+// SimWorldFollow.cpp (following the world file, announcing devices).
 #pragma once
 
+#include "FollowedFile.h"
 #include "Journal.h"
 #include "SimDevice.h"
 #include "WorldThread.h"
@@ -37,6 +39,8 @@ public:
     QList<int> attachedDevices();
     QList<DeviceSetup> attachedDeviceSetups();
     DeviceSetup device(int deviceId);
+    int addDeviceChangeListener(DeviceChangeListener listener);
+    void removeDeviceChangeListener(int token);
     // Runs `change` on the device under the lock; does nothing for an unknown id.
     void changeDevice(int deviceId, const std::function<void(SimDevice &)> &change);
     // Reads through `read` under the lock; an unknown id reads as a default value.
@@ -55,10 +59,14 @@ public:
     bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
     QList<JournalEntry> journal();
     void clearJournal();
+    void keepJournalInMemory(int calls);
+    void journalAudioLevelBuffers(bool withBytes);
     int openHandleCount();
 
     // Library calls (qcap.h)
     void record(const JournalEntry &entry);
+    // The audio level call: its values, and the buffer's bytes only when asked for.
+    void recordAudioLevel(QList<qlonglong> values, const uint8_t *buffer, uint32_t length);
     QRESULT create(const char *modelName, uint32_t deviceNumber, void **device, QBOOL thumbDraw,
                    QBOOL maintainAspectRatio);
     QRESULT destroy(void *handle);
@@ -103,6 +111,9 @@ private:
     // "No signal" and "signal removed" callbacks share one signature.
     using InputEventCallback = PF_NO_SIGNAL_DETECTED_CALLBACK;
     static_assert(std::is_same_v<PF_NO_SIGNAL_DETECTED_CALLBACK, PF_SIGNAL_REMOVED_CALLBACK>);
+    // So do the video and audio preview callbacks.
+    using PreviewCallback = PF_VIDEO_PREVIEW_CALLBACK;
+    static_assert(std::is_same_v<PF_VIDEO_PREVIEW_CALLBACK, PF_AUDIO_PREVIEW_CALLBACK>);
     using HandleKey = uintptr_t;
     // Chooses, under the lock, the call to make for one handle; empty for none.
     using Pick = std::function<std::function<void()>(const OpenHandle &, SimDevice &, void *)>;
@@ -112,9 +123,19 @@ private:
 
     void fireInputEvent(int deviceId, InputEventCallback Callbacks::*callbackMember,
                         void *Callbacks::*dataMember);
+    void deliverPreviewBuffer(int deviceId, const QByteArray &bytes, double sampleTime,
+                              PreviewCallback Callbacks::*callbackMember,
+                              void *Callbacks::*dataMember);
 
     void resetLocked();
     void loadFromEnvironmentLocked();
+    // World file following (SimWorldFollow.cpp): the world thread looks at the
+    // file every poll interval while the world of this generation lasts.
+    void followLocked(FollowedFile file);
+    void pollFollowedFile(int generation);
+    void adoptFollowedWorld(const QList<DeviceSetup> &setups);
+    void changeInput(int deviceId, const DeviceSetup &setup);
+    void announce(const DeviceChange &change);
     int attachLocked(const DeviceSetup &setup);
     static void *pointerOf(HandleKey key) { return reinterpret_cast<void *>(key); }
     // The handle's device, or null for an unknown handle or a detached device.
@@ -149,6 +170,10 @@ private:
     HandleKey m_inFlight = 0;         // handle whose callback runs right now
     int m_generation = 0;             // tells tasks of an earlier world from current ones
     Journal m_journal;
+    FollowedFile m_followed;     // the world file, while the world came from one
+    std::mutex m_listenersMutex; // held while listeners run, so none goes away mid-call
+    std::map<int, DeviceChangeListener> m_listeners;
+    int m_nextListener = 0;
     WorldThread m_thread; // last: stops before the state it touches goes away
 };
 

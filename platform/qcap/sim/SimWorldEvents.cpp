@@ -103,35 +103,30 @@ void World::fireInputEvent(int deviceId, InputEventCallback Callbacks::*callback
 
 void World::deliverVideoBuffer(int deviceId, const QByteArray &frame, double sampleTime)
 {
-    m_thread.runAndWait([&] {
-        deliverToDevice(
-            deviceId,
-            [&](const OpenHandle &open, SimDevice &, void *handle) -> std::function<void()> {
-                const auto callback = open.callbacks.videoPreview;
-                if (!callback)
-                    return {};
-                void *user = open.callbacks.videoPreviewData;
-                return [=] {
-                    QByteArray copy = frame; // the callback gets a buffer of its own
-                    callback(handle, sampleTime, reinterpret_cast<uint8_t *>(copy.data()),
-                             uint32_t(copy.size()), user);
-                };
-            });
-    });
+    deliverPreviewBuffer(deviceId, frame, sampleTime, &Callbacks::videoPreview,
+                         &Callbacks::videoPreviewData);
 }
 
 void World::deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTime)
+{
+    deliverPreviewBuffer(deviceId, samples, sampleTime, &Callbacks::audioPreview,
+                         &Callbacks::audioPreviewData);
+}
+
+void World::deliverPreviewBuffer(int deviceId, const QByteArray &bytes, double sampleTime,
+                                 PreviewCallback Callbacks::*callbackMember,
+                                 void *Callbacks::*dataMember)
 {
     m_thread.runAndWait([&] {
         deliverToDevice(
             deviceId,
             [&](const OpenHandle &open, SimDevice &, void *handle) -> std::function<void()> {
-                const auto callback = open.callbacks.audioPreview;
+                const PreviewCallback callback = open.callbacks.*callbackMember;
                 if (!callback)
                     return {};
-                void *user = open.callbacks.audioPreviewData;
+                void *user = open.callbacks.*dataMember;
                 return [=] {
-                    QByteArray copy = samples;
+                    QByteArray copy = bytes; // the callback gets a buffer of its own
                     callback(handle, sampleTime, reinterpret_cast<uint8_t *>(copy.data()),
                              uint32_t(copy.size()), user);
                 };
@@ -144,7 +139,7 @@ void World::lockAfterOpen(HandleKey key, int generation)
     deliver(key,
             [this, generation](const OpenHandle &open, SimDevice &device,
                                void *handle) -> std::function<void()> {
-                if (generation != m_generation)
+                if (generation != m_generation || !device.hasSignal())
                     return {};
                 if (!open.callbacks.formatChanged) {
                     // Nobody listens yet: the registration delivers it.

@@ -16,8 +16,6 @@ namespace qcapsim {
 
 namespace {
 
-constexpr qint64 MaximumWorldFileSize = 16 * 1024 * 1024;
-
 // Thrown with the location ("devices[1].hardwareId") and the problem.
 struct Refusal
 {
@@ -211,7 +209,9 @@ DeviceSetup deviceAt(const QJsonValue &value, const QString &where)
         setup.silentReads = boolAt(object["silentReads"], field("silentReads"));
     if (object.contains("firmwareStepMs"))
         setup.firmwareStepMs = unsignedAt(object["firmwareStepMs"], field("firmwareStepMs"));
-    if (object.contains("input"))
+    if (object.contains("input") && object["input"].isNull())
+        setup.hasSignal = false;
+    else if (object.contains("input"))
         setup.input = inputAt(object["input"], field("input"));
     if (object.contains("properties")) {
         const QJsonObject properties = objectAt(object["properties"], field("properties"));
@@ -273,9 +273,9 @@ bool parseWorldJson(const QByteArray &json, const QString &source, QList<DeviceS
     }
 }
 
-bool readWorldFile(const QString &path, QList<DeviceSetup> *devices, QString *error)
+bool readWorldBytes(const QString &path, QByteArray *content, QString *error)
 {
-    devices->clear();
+    content->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("world file %1 refused: cannot open it (%2)")
@@ -288,7 +288,15 @@ bool readWorldFile(const QString &path, QList<DeviceSetup> *devices, QString *er
                      .arg(MaximumWorldFileSize);
         return false;
     }
-    return parseWorldJson(file.read(MaximumWorldFileSize), path, devices, error);
+    *content = file.read(MaximumWorldFileSize);
+    return true;
+}
+
+bool readWorldFile(const QString &path, QList<DeviceSetup> *devices, QString *error)
+{
+    devices->clear();
+    QByteArray content;
+    return readWorldBytes(path, &content, error) && parseWorldJson(content, path, devices, error);
 }
 
 } // namespace qcapsim

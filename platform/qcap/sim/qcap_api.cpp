@@ -135,13 +135,9 @@ QRESULT QCAP_GET_AUDIO_BUFFER_VOLUME_DB(const uint8_t *pFrameBuffer, uint32_t nF
                                         uint32_t nSampleFrequency, uint32_t nChannel,
                                         double *pVolumeDB)
 {
-    World::instance().record(
-        {QStringLiteral("QCAP_GET_AUDIO_BUFFER_VOLUME_DB"),
-         -1,
-         {nFrameBufferLen, nChannels, nBitsPerSample, nSampleFrequency, nChannel},
-         pFrameBuffer
-             ? QByteArray(reinterpret_cast<const char *>(pFrameBuffer), int(nFrameBufferLen))
-             : QByteArray()});
+    World::instance().recordAudioLevel(
+        {nFrameBufferLen, nChannels, nBitsPerSample, nSampleFrequency, nChannel}, pFrameBuffer,
+        nFrameBufferLen);
     if (!pVolumeDB)
         return QCAP_RS_ERROR_INVALID_PARAMETER;
     *pVolumeDB =

@@ -54,6 +54,14 @@ void detach(int deviceId)
 {
     World::instance().detach(deviceId);
 }
+int addDeviceChangeListener(DeviceChangeListener listener)
+{
+    return World::instance().addDeviceChangeListener(std::move(listener));
+}
+void removeDeviceChangeListener(int token)
+{
+    World::instance().removeDeviceChangeListener(token);
+}
 QList<int> attachedDevices()
 {
     return World::instance().attachedDevices();
@@ -156,6 +164,14 @@ QList<JournalEntry> journal()
 void clearJournal()
 {
     World::instance().clearJournal();
+}
+void keepJournalInMemory(int calls)
+{
+    World::instance().keepJournalInMemory(calls);
+}
+void journalAudioLevelBuffers(bool withBytes)
+{
+    World::instance().journalAudioLevelBuffers(withBytes);
 }
 int openHandleCount()
 {

@@ -1,7 +1,7 @@
 // Control surface of the simulated device world, for tests and for the run script.
 //
 // The world stands in for attached hardware: it answers the calls of qcap.h,
-// fires callbacks from its own threads and records every library call in a
+// fires callbacks from its own threads and records the library calls in a
 // journal. Tests reset it, shape it, poke it and read the journal back.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 namespace qcapsim {
 
@@ -46,6 +47,7 @@ struct DeviceSetup
     bool streaming = false;        // while locked: moving colour bars and a tone, in real time
     uint32_t firmwareStepMs = 100; // a firmware update advances 10 % per step
     InputFormat input;
+    bool hasSignal = true; // false: nothing at the input ("input": null), it never locks
     QMap<uint32_t, uint32_t> properties; // plain 32-bit custom properties
     QMap<uint32_t, QByteArray> buffers;  // byte-buffer custom properties
     QVector<QByteArray> edidSlots;       // slots 1..4 (index 0 = slot 1), 256 bytes each
@@ -66,7 +68,12 @@ struct JournalEntry
 };
 
 // Resets the world: the default world (two devices) unless VEXON_SIM_WORLD names
-// a world file, an empty journal, no open handles.
+// a world file, an empty journal, no open handles. A world read from that file
+// follows it from then on: every 200 ms the world thread looks at the file, and
+// when its content has changed (written in place or replaced by a rename) the
+// devices are matched by serial text: a new one is attached, a missing one
+// detached, a changed input fires format changed ("input": null: no signal).
+// A file that is refused changes nothing; the refusal is logged.
 void reset();
 // Resets to a world without any device.
 void clear();
@@ -76,9 +83,25 @@ bool loadWorldFile(const QString &path, QString *error);
 // Same, from JSON text (source names the origin in error messages).
 bool loadWorldJson(const QByteArray &json, const QString &source, QString *error);
 
-// Attaches a device and returns its world id (stable until reset).
+// Attaches a device and returns its world id (stable until reset); announced.
 int attach(const DeviceSetup &setup);
+// Unplugs a device: its open handles get "signal removed", every later call on
+// them returns QCAP_RS_ERROR_INVALID_DEVICE; announced.
 void detach(int deviceId);
+
+// A device plugged in or unplugged (attach, detach, a change of the world file).
+struct DeviceChange
+{
+    enum class Kind { Arrived, Removed };
+    Kind kind = Kind::Arrived;
+    QString devicePath; // as the camera list names it
+    QByteArray serial;  // property 27 text
+};
+// Listeners run on the thread that attached or detached the device (the world
+// thread for a change of the world file) and must not add or remove listeners.
+using DeviceChangeListener = std::function<void(const DeviceChange &)>;
+int addDeviceChangeListener(DeviceChangeListener listener);
+void removeDeviceChangeListener(int token);
 QList<int> attachedDevices();
 // The attached devices in attach order, device paths filled in.
 QList<DeviceSetup> attachedDeviceSetups();
@@ -120,9 +143,19 @@ void deliverAudioBuffer(int deviceId, const QByteArray &samples, double sampleTi
 // image cannot be read.
 bool recoverBootLoaderDevice(int vendorId, int productId, const QByteArray &imagePath);
 
-// Ordered record of every library call since the last reset/clearJournal.
+// The library calls kept in memory since the last reset/clearJournal, oldest
+// first. A program run keeps none: a test turns it on with keepJournalInMemory.
 QList<JournalEntry> journal();
 void clearJournal();
+// Keeps the newest `calls` library calls in memory from now on and drops older
+// ones; 0 keeps none. The file named by VEXON_SIM_JOURNAL still gets every call.
+// Outlasts reset() and clear().
+void keepJournalInMemory(int calls);
+// The audio level call (QCAP_GET_AUDIO_BUFFER_VOLUME_DB) is journaled with the
+// buffer's length, its first value, but not its bytes, which a level
+// measurement a few times a second per channel would pile up; true journals the
+// bytes too, in memory and in the file. Outlasts reset() and clear().
+void journalAudioLevelBuffers(bool withBytes);
 // One journal line as written to the file named by VEXON_SIM_JOURNAL.
 QString journalLine(const JournalEntry &entry);
 

@@ -138,6 +138,10 @@ qcapsim::InputFormat worldFormat(uint32_t colourSpace, uint32_t width, uint32_t 
 qcapsim::DeviceSetup deviceSetup(const QString &hardwareId, const QString &description,
                                  const QString &devicePath = QString());
 
+// How many of the newest library calls every unit test keeps in the world's
+// journal in memory, from its start on: far more than any test makes.
+inline constexpr int JournalCallsKept = 100000;
+
 // The world's journal entries of one library function, in call order.
 QList<qcapsim::JournalEntry> journalOf(const QString &function);
 // A whole file's bytes; empty when it cannot be read.
