@@ -150,6 +150,12 @@ QString DeviceRules::edidFileProblem(const QString &path) const
     const RegularFileRead file = readRegularFile(path, edidBlockSize);
     switch (file.result) {
     case RegularFileRead::Read:
+        // The window sends the file as it is, so a monitor's 128-byte EDID,
+        // valid as it is, would not fit the device.
+        if (file.content.size() != edidBlockSize)
+            return QStringLiteral("It holds %1 bytes; an EDID file holds exactly %2.")
+                .arg(file.content.size())
+                .arg(edidBlockSize);
         return summariseEdid(file.content).problem;
     case RegularFileRead::TooLarge:
         return QStringLiteral("It holds more than %1 bytes; an EDID file holds exactly %1.")

@@ -1,6 +1,9 @@
 #include "CommandParser.h"
 
+#include "CommandHelp.h"
+#include "OptionProblem.h"
 #include "Output.h"
+#include "Suggestion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,6 +11,20 @@
 namespace {
 
 enum Option { Json = 1, Yes = 2, Force = 4, From = 8, NoWait = 16, AllowUnchecked = 32 };
+
+// The name of the first option among `options`.
+QString optionName(int options)
+{
+    static const QList<QPair<Option, QString>> names{
+        {Json, QStringLiteral("json")},      {Yes, QStringLiteral("yes")},
+        {Force, QStringLiteral("force")},    {From, QStringLiteral("from")},
+        {NoWait, QStringLiteral("no-wait")}, {AllowUnchecked, QStringLiteral("allow-unchecked")}};
+    for (const auto &name : names) {
+        if (options & name.first)
+            return name.second;
+    }
+    return QString();
+}
 
 struct CommandForm
 {
@@ -66,23 +83,15 @@ bool matches(const CommandForm &form, const QStringList &words)
     return form.operands < 0 ? operands >= 1 : operands == form.operands;
 }
 
-ParsedCommand badUsage(const QString &sentence)
+// hint: where to read what the line should have been.
+ParsedCommand
+badUsage(const QString &sentence,
+         const QString &hint = QStringLiteral("\"vexonctl --help\" lists the commands."))
 {
     ParsedCommand parsed;
     parsed.kind = ParsedCommand::Kind::BadUsage;
-    parsed.text = sentence + QStringLiteral(" \"vexonctl --help\" lists the commands.");
+    parsed.text = sentence + QLatin1Char(' ') + hint;
     return parsed;
-}
-
-// A failed write to standard output, reported once the command has ended (a
-// firmware update is never cut short for it).
-ExitCode withOutputChecked(ExitCode code)
-{
-    const QString problem = output::standardOutputProblem();
-    if (problem.isEmpty())
-        return code;
-    output::error(QStringLiteral("Standard output could not be written: %1.").arg(problem));
-    return code == Done ? DeviceFailed : code;
 }
 
 } // namespace
@@ -117,12 +126,22 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
         QString sentence = parser.errorText();
         if (!sentence.endsWith(QLatin1Char('.')))
             sentence += QLatin1Char('.');
-        return badUsage(sentence);
+        QStringList names{QStringLiteral("help-all")};
+        for (const QCommandLineOption &option :
+             {help, version, json, yes, force, from, noWait, allowUnchecked})
+            names << option.names();
+        return badUsage(optionProblem(arguments, names, from.names(), sentence));
     }
     ParsedCommand parsed;
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    const QStringList words = parser.positionalArguments();
+    const bool helpWord = words.value(0) == QLatin1String("help");
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")) || helpWord) {
+        const QString topic = words.value(helpWord ? 1 : 0);
         parsed.kind = ParsedCommand::Kind::Help;
-        parsed.text = parser.helpText();
+        parsed.text = commandHelp(topic);
+        if (parsed.text.isEmpty())
+            // Qt's text names the program as this process was started.
+            parsed.text = generalHelp(parser.helpText(), QCoreApplication::arguments().value(0));
         return parsed;
     }
     if (parser.isSet(version)) {
@@ -131,7 +150,7 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
     }
 
     CommandLine &command = parsed.command;
-    command.words = parser.positionalArguments();
+    command.words = words;
     command.json = parser.isSet(json);
     command.yes = parser.isSet(yes);
     command.force = parser.isSet(force);
@@ -148,8 +167,8 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
             continue;
         const QString name = form.words.join(QLatin1Char(' '));
         if (given & ~form.options)
-            return badUsage(
-                QStringLiteral("An option was given that \"%1\" does not take.").arg(name));
+            return badUsage(QStringLiteral("\"%1\" does not take the option --%2.")
+                                .arg(name, optionName(given & ~form.options)));
         parsed.kind = ParsedCommand::Kind::Run;
         parsed.name = name;
         parsed.run = form.run;
@@ -157,26 +176,33 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
     }
     if (command.words.isEmpty())
         return badUsage(QStringLiteral("No command was given."));
-    return badUsage(
-        QStringLiteral("\"%1\" is not a command of vexonctl, or its arguments are not complete.")
-            .arg(command.words.join(QLatin1Char(' '))));
+    const QString &first = command.words.first();
+    if (!commandNames().contains(first))
+        return badUsage(QStringLiteral("\"%1\" is not a command of vexonctl.%2")
+                            .arg(first, didYouMean(first, commandNames())));
+    return badUsage(QStringLiteral("The arguments of \"%1\" are not complete.")
+                        .arg(command.words.join(QLatin1Char(' '))),
+                    QStringLiteral("\"vexonctl help %1\" shows them.").arg(first));
 }
 
 ExitCode runCommandLine(const QStringList &arguments)
 {
+    // Known before parsing, so that a bad command line is reported in JSON too.
+    if (arguments.contains(QStringLiteral("--json")))
+        output::useJson();
     const ParsedCommand parsed = parseCommandLine(arguments);
     switch (parsed.kind) {
     case ParsedCommand::Kind::Help:
         output::line(parsed.text);
-        return withOutputChecked(Done);
+        return output::conclude(Done);
     case ParsedCommand::Kind::Version:
         output::line(QStringLiteral("vexonctl ") + QCoreApplication::applicationVersion());
-        return withOutputChecked(Done);
+        return output::conclude(Done);
     case ParsedCommand::Kind::BadUsage:
         output::error(parsed.text);
-        return BadUsage;
+        return output::conclude(BadUsage);
     case ParsedCommand::Kind::Run:
         break;
     }
-    return withOutputChecked(parsed.run(parsed.command));
+    return output::conclude(parsed.run(parsed.command));
 }

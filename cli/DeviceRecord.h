@@ -13,13 +13,14 @@ struct DeviceRecord
     int number = 0; // the device id: the window's row id and the engine's registry position
     QString hardwareId;
     QString deviceName;
+    // Empty texts are readings the device did not answer.
     QString firmwareVersion;
     QString serialNumber; // the six characters the window shows
     QString serialText;   // the full serial text
     QString signal = QStringLiteral("no signal");
     bool signalReported = false;
-    QVariantMap input; // empty until the device reports its signal
-    QByteArray edid;   // empty when the read delivered no block
+    QVariantMap input; // empty until the device reports its signal; null: not answered
+    QByteArray edid;   // empty when the read delivered no block or was not answered
     int preferredEdid = 0;
     unsigned audioInput = 0;
     int volume = 0;

@@ -2,6 +2,7 @@
 
 #include "IdentityText.h"
 #include "SettingChoices.h"
+#include "Unanswered.h"
 
 namespace report {
 
@@ -10,6 +11,24 @@ namespace {
 QString labelAt(const QStringList &labels, int index)
 {
     return index >= 0 && index < labels.size() ? labels.at(index) : QString::number(index);
+}
+
+// A reading as text: "unknown" when the device did not answer it.
+QString shown(const QString &reading)
+{
+    return reading.isEmpty() ? unknownText() : reading;
+}
+
+// A reading in JSON: null when the device did not answer it.
+QJsonValue known(const QString &reading)
+{
+    return reading.isEmpty() ? QJsonValue() : QJsonValue(reading);
+}
+
+// The six characters the window shows come from the full serial text.
+QString serialNumber(const DeviceRecord &device)
+{
+    return device.serialText.isEmpty() ? QString() : device.serialNumber;
 }
 
 QJsonObject inputFormat(const DeviceRecord &device)
@@ -28,7 +47,7 @@ QString inputFormatText(const DeviceRecord &device)
              in.value(QStringLiteral("interlaced")).toBool() ? QStringLiteral("interlaced")
                                                              : QStringLiteral("progressive"),
              QString::number(in.value(QStringLiteral("frameRate")).toDouble(), 'f', 2),
-             in.value(QStringLiteral("colourSpace")).toString(),
+             shown(in.value(QStringLiteral("colourSpace")).toString()),
              in.value(QStringLiteral("audioChannels")).toString(),
              in.value(QStringLiteral("audioBitsPerSample")).toString(),
              in.value(QStringLiteral("audioSampleRate")).toString());
@@ -38,7 +57,8 @@ QString inputFormatText(const DeviceRecord &device)
 
 QString listName(const DeviceRecord &device)
 {
-    return deviceListName(device.deviceName, device.firmwareVersion, device.serialNumber);
+    return deviceListName(shown(device.deviceName), shown(device.firmwareVersion),
+                          shown(serialNumber(device)));
 }
 
 QJsonObject listEntry(const DeviceRecord &device)
@@ -46,16 +66,16 @@ QJsonObject listEntry(const DeviceRecord &device)
     return {
         {QStringLiteral("number"), device.number},
         {QStringLiteral("name"), listName(device)},
-        {QStringLiteral("hardwareId"), device.hardwareId},
-        {QStringLiteral("serial"), device.serialText},
+        {QStringLiteral("hardwareId"), known(device.hardwareId)},
+        {QStringLiteral("serial"), known(device.serialText)},
         {QStringLiteral("signal"), device.signal},
     };
 }
 
 QString listLine(const DeviceRecord &device)
 {
-    return QStringList{QString::number(device.number), listName(device), device.hardwareId,
-                       device.serialText, device.signal}
+    return QStringList{QString::number(device.number), listName(device), shown(device.hardwareId),
+                       shown(device.serialText), device.signal}
         .join(QLatin1Char('\t'));
 }
 
@@ -68,6 +88,9 @@ QString outputText(const FixedResolution &output)
 
 QString preferredEdidLabel(const DeviceRecord &device)
 {
+    // The choice is known from the block the device holds; without it, it is not.
+    if (device.edid.isEmpty())
+        return unknownText();
     return labelAt(preferredEdidLabels(), device.preferredEdid);
 }
 
@@ -81,17 +104,21 @@ QJsonObject settings(const DeviceRecord &device)
         {QStringLiteral("output"), outputText(device.output)},
     };
     // Only what set can change on this model, so the object can be copied to its kind.
-    if (offersPreferredEdid(device.hardwareId))
+    if (offersPreferredEdid(device.hardwareId)) {
         values.insert(QStringLiteral("edid"), preferredEdidLabel(device));
+        // A custom EDID is not a file anyone knows, so its bytes come along.
+        if (device.preferredEdid == 0 && !device.edid.isEmpty())
+            values.insert(QStringLiteral("edidData"), QString::fromLatin1(device.edid.toHex()));
+    }
     return values;
 }
 
 QJsonObject details(const DeviceRecord &device)
 {
     QJsonObject object = listEntry(device);
-    object.insert(QStringLiteral("deviceName"), device.deviceName);
-    object.insert(QStringLiteral("firmwareVersion"), device.firmwareVersion);
-    object.insert(QStringLiteral("serialNumber"), device.serialNumber);
+    object.insert(QStringLiteral("deviceName"), known(device.deviceName));
+    object.insert(QStringLiteral("firmwareVersion"), known(device.firmwareVersion));
+    object.insert(QStringLiteral("serialNumber"), known(serialNumber(device)));
     object.insert(QStringLiteral("input"),
                   device.input.isEmpty() ? QJsonValue() : QJsonValue(inputFormat(device)));
     object.insert(QStringLiteral("settings"), settings(device));
@@ -106,9 +133,9 @@ QStringList detailLines(const DeviceRecord &device)
     };
     return {
         QStringLiteral("Device %1: %2").arg(device.number).arg(listName(device)),
-        QStringLiteral("  Hardware ID:     %1").arg(device.hardwareId),
-        QStringLiteral("  Firmware:        %1").arg(device.firmwareVersion),
-        QStringLiteral("  Serial:          %1").arg(device.serialText),
+        QStringLiteral("  Hardware ID:     %1").arg(shown(device.hardwareId)),
+        QStringLiteral("  Firmware:        %1").arg(shown(device.firmwareVersion)),
+        QStringLiteral("  Serial:          %1").arg(shown(device.serialText)),
         QStringLiteral("  Input signal:    %1").arg(device.signal),
         QStringLiteral("  Input format:    %1").arg(inputFormatText(device)),
         QStringLiteral("  Preferred EDID:  %1").arg(preferredEdidLabel(device)),

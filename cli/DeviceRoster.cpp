@@ -4,9 +4,11 @@
 #include "EdidSummary.h"
 #include "EngineActions.h"
 #include "QcapEngine.h"
+#include "Unanswered.h"
 #include "Wait.h"
 
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -57,15 +59,16 @@ void DeviceRoster::connectResults()
     });
     // Details the window does not show are no actions: they come straight from the engine.
     connect(&m_engine, &QcapEngine::edidBinaryData, this, [this](QVariant id, QString text) {
-        update(id, [&](DeviceRecord &device) { device.edid = edidFromHexDump(text); });
+        update(id,
+               [&](DeviceRecord &device) { device.edid = answeredEdid(edidFromHexDump(text)); });
     });
-    connect(&m_engine, &QcapEngine::deviceInputFormat, this,
-            [this](QVariant id, QVariantMap format) {
-                update(id, [&](DeviceRecord &device) { device.input = format; });
-            });
+    connect(
+        &m_engine, &QcapEngine::deviceInputFormat, this, [this](QVariant id, QVariantMap format) {
+            update(id, [&](DeviceRecord &device) { device.input = answeredInputFormat(format); });
+        });
 }
 
-bool DeviceRoster::search()
+bool DeviceRoster::search(Signals signalWait)
 {
     m_requestedHardwareIds.clear();
     m_devices.clear();
@@ -81,6 +84,8 @@ bool DeviceRoster::search()
         if (!recordOf(id))
             m_unopened.append({id, m_requestedHardwareIds.at(id)});
     }
+    if (signalWait == Signals::Skipped)
+        return true;
     waitUntil(
         [this] {
             return std::all_of(m_devices.cbegin(), m_devices.cend(),
@@ -106,15 +111,21 @@ bool DeviceRoster::waitForEngine(int timeoutMs)
     return waitUntil([this, ticket] { return m_barriersPassed >= ticket; }, timeoutMs);
 }
 
-const DeviceRecord *DeviceRoster::find(const QString &name) const
+DeviceRoster::Choice DeviceRoster::find(const QString &name) const
 {
-    bool isNumber = false;
-    const int number = name.toInt(&isNumber);
+    static const QRegularExpression listNumber(QStringLiteral("\\A(0|[1-9][0-9]{0,8})\\z"));
+    const bool isNumber = listNumber.match(name).hasMatch();
+    const DeviceRecord *bySerial = nullptr;
+    const DeviceRecord *byNumber = nullptr;
     for (const DeviceRecord &device : m_devices) {
-        if ((isNumber && device.number == number) || device.serialText == name)
-            return &device;
+        if (!device.serialText.isEmpty() && device.serialText == name)
+            bySerial = &device;
+        if (isNumber && device.number == name.toInt())
+            byNumber = &device;
     }
-    return nullptr;
+    if (bySerial && byNumber && bySerial != byNumber)
+        return {nullptr, true};
+    return {bySerial ? bySerial : byNumber, false};
 }
 
 void DeviceRoster::onReply(const QString &hwID, const QVariant &)
@@ -138,7 +149,7 @@ void DeviceRoster::onCreated(const QVariant &id, const QString &hwID, const QStr
     device.number = id.toInt();
     device.hardwareId = hwID;
     device.deviceName = deviceName;
-    device.firmwareVersion = fwVer;
+    device.firmwareVersion = answeredFirmwareVersion(fwVer);
     device.serialNumber = serialNumber;
     m_devices.append(device);
 }

@@ -19,15 +19,25 @@ class DeviceRoster : public QObject
 public:
     DeviceRoster(EngineActions &actions, QcapEngine &engine);
 
-    // Closes every device, lists and opens them afresh, and waits until each one
-    // opened has reported its input signal (at most signalSettleMs). False when
-    // the engine did not answer in time.
-    bool search();
+    enum class Signals { Awaited, Skipped };
+    // Closes every device, lists and opens them afresh and, when the signals are
+    // awaited, waits until each one opened has reported its input signal (at most
+    // signalSettleMs: a device without signal reports nothing). False when the
+    // engine did not answer in time.
+    bool search(Signals signalWait = Signals::Awaited);
 
     QList<DeviceRecord> devices() const { return m_devices; }
     QList<UnopenedDevice> unopened() const { return m_unopened; }
-    // The device whose number or full serial text is `name`; null when none is.
-    const DeviceRecord *find(const QString &name) const;
+    // What a DEVICE word names: the device whose full serial text equals it, or
+    // the device with that list number written as plain decimal digits (no
+    // sign, space or leading zero). A word naming one device by serial and
+    // another by number is ambiguous and names none.
+    struct Choice
+    {
+        const DeviceRecord *device = nullptr;
+        bool ambiguous = false;
+    };
+    Choice find(const QString &name) const;
 
     // Waits until the engine has handled every request sent before and its
     // results have arrived here; false when that took longer than timeoutMs.

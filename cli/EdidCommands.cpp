@@ -3,11 +3,10 @@
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "Output.h"
+#include "SaveTarget.h"
 #include "Session.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -20,6 +19,9 @@ QJsonObject summaryObject(const QString &path, qint64 size, const EdidSummary &s
         object.insert(QStringLiteral("problem"), summary.problem);
         return object;
     }
+    object.insert(QStringLiteral("declaresAudio"), summary.declaresAudio);
+    object.insert(QStringLiteral("declaresHdmi"), summary.declaresHdmi);
+    object.insert(QStringLiteral("extendedWhenWritten"), summary.extendedWhenWritten);
     object.insert(QStringLiteral("manufacturer"), summary.manufacturer);
     object.insert(QStringLiteral("productName"), summary.productName);
     if (summary.hasPreferredTiming) {
@@ -45,19 +47,37 @@ QString timingText(const EdidSummary &summary)
         .arg(QString::number(timing.refreshRate, 'f', 2));
 }
 
+// Whether a source will send sound to a capture device with this EDID.
+QString soundText(const EdidSummary &summary)
+{
+    if (summary.extendedWhenWritten)
+        return QStringLiteral("one block of 128 bytes; written to a device it is extended to "
+                              "256 bytes with a CTA-861 block that declares HDMI and "
+                              "2-channel audio");
+    if (summary.declaresAudio && summary.declaresHdmi)
+        return QStringLiteral("declared");
+    return QStringLiteral("%1, %2: a capture device with this EDID receives no sound")
+        .arg(summary.declaresAudio ? QStringLiteral("audio declared")
+                                   : QStringLiteral("no audio declared"),
+             summary.declaresHdmi ? QStringLiteral("HDMI declared")
+                                  : QStringLiteral("no HDMI declared"));
+}
+
 } // namespace
 
 ExitCode checkEdid(const CommandLine &command)
 {
     const QString path = command.words.at(2);
-    const EdidSummary summary = summariseEdidFile(path);
+    QByteArray content;
+    const EdidSummary summary = summariseEdidFile(path, &content);
     if (command.json) {
-        output::document(summaryObject(path, QFileInfo(path).size(), summary));
+        output::document(summaryObject(path, content.size(), summary));
     } else if (summary.valid) {
         output::line(QStringLiteral("%1: a valid EDID").arg(path));
         output::line(QStringLiteral("  Manufacturer:     %1").arg(summary.manufacturer));
         output::line(QStringLiteral("  Product name:     %1").arg(summary.productName));
         output::line(QStringLiteral("  Preferred timing: %1").arg(timingText(summary)));
+        output::line(QStringLiteral("  Audio and HDMI:   %1").arg(soundText(summary)));
     }
     if (!summary.valid)
         output::error(QStringLiteral("%1 is not a valid EDID file. %2").arg(path, summary.problem));
@@ -66,21 +86,26 @@ ExitCode checkEdid(const CommandLine &command)
 
 ExitCode saveEdid(const CommandLine &command)
 {
+    // The target is looked at before any device is opened, so a refused one
+    // costs nothing and a FIFO's reader is known to be there.
+    SaveTarget target(command.words.at(3));
+    if (target.kind() == SaveTarget::Kind::Refused) {
+        output::error(target.problem());
+        return BadUsage;
+    }
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
-    if (const ExitCode refused =
-            session.openFor(Session::Access::ReadOnly, command.words.at(2), device))
+    if (const ExitCode refused = session.openFor(Session::Access::ReadOnly, command.words.at(2),
+                                                 device, Session::Discovery::SearchWithoutSignals))
         return refused;
     if (device->edid.size() != edidBlockSize) {
-        output::error(QStringLiteral("Device %1 gave no EDID block.").arg(device->number));
+        output::error(QStringLiteral("Device %1 did not answer the EDID read; nothing was saved.")
+                          .arg(device->number));
         return DeviceFailed;
     }
-    const QString path = command.words.at(3);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(device->edid) != device->edid.size() ||
-        !file.commit()) {
-        output::error(QStringLiteral("The file %1 cannot be written.").arg(path));
-        return BadUsage;
+    if (!target.write(device->edid)) {
+        output::error(target.problem());
+        return DeviceFailed;
     }
     return Done;
 }

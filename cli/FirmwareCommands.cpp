@@ -102,8 +102,8 @@ ProgressFollower::Display displayFor(const CommandLine &command)
 {
     if (command.json)
         return ProgressFollower::Display::JsonLines;
-    return standardOutputIsTerminal() ? ProgressFollower::Display::Bar
-                                      : ProgressFollower::Display::None;
+    return standardErrorIsTerminal() ? ProgressFollower::Display::Bar
+                                     : ProgressFollower::Display::None;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -9,6 +10,10 @@
 namespace {
 
 QString standardOutputFailure;
+bool jsonResults = false;
+QJsonObject heldDocument;
+bool holdsDocument = false;
+QString firstError;
 
 // A failed write to standard output is remembered rather than ended on: during
 // a firmware update the program must carry on, and it is reported at the end.
@@ -26,6 +31,15 @@ void write(FILE *stream, const QByteArray &bytes)
                                            : QStringLiteral("the write failed");
 }
 
+// {"error": "...", "exitCode": N} on one line, spaced as people write it.
+QByteArray errorObject(const QString &sentence, ExitCode code)
+{
+    // Qt writes a text as JSON only inside an array: ["..."].
+    const QByteArray quoted = QJsonDocument(QJsonArray{sentence}).toJson(QJsonDocument::Compact);
+    return "{\"error\": " + quoted.mid(1, quoted.size() - 2) +
+           ", \"exitCode\": " + QByteArray::number(int(code)) + "}\n";
+}
+
 } // namespace
 
 namespace output {
@@ -35,19 +49,27 @@ void line(const QString &text)
     write(stdout, text.toUtf8() + '\n');
 }
 
-void partialLine(const QString &text)
+void partialErrorLine(const QString &text)
 {
-    write(stdout, text.toUtf8());
+    write(stderr, text.toUtf8());
 }
 
 void error(const QString &sentence)
+{
+    if (firstError.isEmpty())
+        firstError = sentence;
+    notice(sentence);
+}
+
+void notice(const QString &sentence)
 {
     write(stderr, sentence.toUtf8() + '\n');
 }
 
 void document(const QJsonObject &object)
 {
-    write(stdout, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    heldDocument = object;
+    holdsDocument = true;
 }
 
 void record(const QJsonObject &object)
@@ -55,9 +77,22 @@ void record(const QJsonObject &object)
     write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
 }
 
-QString standardOutputProblem()
+void useJson()
 {
-    return standardOutputFailure;
+    jsonResults = true;
+}
+
+ExitCode conclude(ExitCode code)
+{
+    if (code != Done && jsonResults)
+        write(stdout, errorObject(firstError, code));
+    else if (holdsDocument)
+        write(stdout, QJsonDocument(heldDocument).toJson(QJsonDocument::Indented));
+    // A firmware update is never cut short for a failed write; it is told here.
+    if (standardOutputFailure.isEmpty())
+        return code;
+    error(QStringLiteral("Standard output could not be written: %1.").arg(standardOutputFailure));
+    return code == Done ? DeviceFailed : code;
 }
 
 } // namespace output

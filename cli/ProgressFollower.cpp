@@ -46,7 +46,7 @@ ExitCode ProgressFollower::follow()
     waitUntil([this] { return m_seen && hasEnded(m_last); }, std::numeric_limits<int>::max());
     m_stallTimer.stop();
     if (m_display == Display::Bar)
-        output::partialLine(QStringLiteral("\n"));
+        output::partialErrorLine(QStringLiteral("\n"));
     if (m_last == doneReading)
         return Done;
     output::error(QStringLiteral("The device reported that the update failed."));
@@ -55,8 +55,8 @@ ExitCode ProgressFollower::follow()
 
 void ProgressFollower::warnOfStall()
 {
-    output::error(QStringLiteral("The update has made no progress for a minute; it goes on, and "
-                                 "the device must stay connected until it is done."));
+    output::notice(QStringLiteral("The update has made no progress for a minute; it goes on, and "
+                                  "the device must stay connected until it is done."));
 }
 
 void ProgressFollower::onProgress(const QVariant &id, const QVariant &progress)
@@ -64,8 +64,10 @@ void ProgressFollower::onProgress(const QVariant &id, const QVariant &progress)
     const int reading = progress.toInt();
     if (!m_accepts(id.toInt(), reading) || (m_seen && hasEnded(m_last)))
         return;
-    if (!m_seen || reading != m_last)
-        m_stallTimer.start();
+    // Only a change is news, to a person and to a script alike.
+    if (m_seen && reading == m_last)
+        return;
+    m_stallTimer.start();
     m_seen = true;
     m_last = reading;
     show(id.toInt(), reading);
@@ -79,9 +81,9 @@ void ProgressFollower::show(int id, int progress)
         break;
     case Display::Bar: {
         const int filled = qBound(0, progress, doneReading) * barWidth / doneReading;
-        output::partialLine(QStringLiteral("\r[") + QString(filled, QLatin1Char('#')) +
-                            QString(barWidth - filled, QLatin1Char(' ')) +
-                            QStringLiteral("] %1%").arg(progress));
+        output::partialErrorLine(QStringLiteral("\r[") + QString(filled, QLatin1Char('#')) +
+                                 QString(barWidth - filled, QLatin1Char(' ')) +
+                                 QStringLiteral("] %1%").arg(progress));
         break;
     }
     case Display::None:

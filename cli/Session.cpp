@@ -34,12 +34,13 @@ ExitCode Session::open(Access access, Discovery discovery)
     }
     m_engine = std::make_unique<QcapEngine>(m_actions, AudioPlayback::Off);
     m_roster = std::make_unique<DeviceRoster>(m_actions, *m_engine);
-    return discovery == Discovery::Search ? readBack() : Done;
+    return discovery == Discovery::None ? Done : readBack(discovery);
 }
 
-ExitCode Session::readBack()
+ExitCode Session::readBack(Discovery discovery)
 {
-    if (m_roster->search())
+    if (m_roster->search(discovery == Discovery::Search ? DeviceRoster::Signals::Awaited
+                                                        : DeviceRoster::Signals::Skipped))
         return Done;
     output::error(QStringLiteral("The devices did not answer in time."));
     return DeviceFailed;
@@ -53,22 +54,24 @@ ExitCode Session::awaitAnswers()
     return DeviceFailed;
 }
 
-ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord *&device)
+ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord *&device,
+                          Discovery discovery)
 {
-    if (const ExitCode refused = open(access))
+    if (const ExitCode refused = open(access, discovery))
         return refused;
-    device = this->device(name);
-    return device ? Done : DeviceFailed;
-}
-
-const DeviceRecord *Session::device(const QString &name)
-{
-    const DeviceRecord *found = m_roster->find(name);
-    if (!found)
+    const DeviceRoster::Choice choice = m_roster->find(name);
+    device = choice.device;
+    if (choice.ambiguous) {
+        output::error(QStringLiteral("\"%1\" is one device's serial and another device's number; "
+                                     "nothing was done.")
+                          .arg(name));
+        return BadUsage;
+    }
+    if (!device)
         output::error(QStringLiteral("No device \"%1\" is listed; \"vexonctl list\" shows the "
                                      "devices and their numbers.")
                           .arg(name));
-    return found;
+    return device ? Done : DeviceFailed;
 }
 
 void Session::stepAside()
@@ -125,11 +128,11 @@ ExitCode Session::take(DeviceLock &lock, DeviceLock::Mode mode)
         return DeviceFailed;
     }
     if (attempt == DeviceLock::Attempt::Busy) {
-        output::error(mode == DeviceLock::Mode::Shared
-                          ? QStringLiteral("Waiting for another vexonctl to finish changing "
-                                           "devices.")
-                          : QStringLiteral("Waiting for other vexonctl runs to finish with the "
-                                           "devices."));
+        output::notice(mode == DeviceLock::Mode::Shared
+                           ? QStringLiteral("Waiting for another vexonctl to finish changing "
+                                            "devices.")
+                           : QStringLiteral("Waiting for other vexonctl runs to finish with the "
+                                            "devices."));
         if (lock.take(mode))
             return Done;
     }

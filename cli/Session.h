@@ -20,7 +20,9 @@ class Session
 {
 public:
     enum class Access { ReadOnly, Changes };
-    enum class Discovery { Search, None };
+    // Search: a device search that waits for the input signals (they are shown);
+    // SearchWithoutSignals: one for a command that never shows them.
+    enum class Discovery { Search, SearchWithoutSignals, None };
     explicit Session(WhenBusy whenBusy);
     ~Session();
 
@@ -31,13 +33,14 @@ public:
     ExitCode open(Access access, Discovery discovery = Discovery::Search);
     // open() with a search, for the device named on the command line: Done with
     // `device` set, or the code to end with (DeviceFailed when no listed device
-    // has that name); the reason has been printed.
-    ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device);
+    // has that name, BadUsage when the name is ambiguous); the reason has been printed.
+    ExitCode openFor(Access access, const QString &name, const DeviceRecord *&device,
+                     Discovery discovery = Discovery::Search);
 
     EngineActions &actions() { return m_actions; }
     DeviceRoster &roster() { return *m_roster; }
     // Searches again, so that what the devices hold now is read back.
-    ExitCode readBack();
+    ExitCode readBack(Discovery discovery = Discovery::Search);
     // Waits until the engine has answered every request sent so far.
     ExitCode awaitAnswers();
     // A reading run makes way for a changing one: closes the devices and lets
@@ -48,8 +51,6 @@ public:
     static bool changeWaiting();
 
 private:
-    // The device named on the command line; prints why when there is none.
-    const DeviceRecord *device(const QString &name);
     ExitCode lockDevices(Access access);
     // Takes one lock, waiting or refusing as the command line asked.
     ExitCode take(DeviceLock &lock, DeviceLock::Mode mode);

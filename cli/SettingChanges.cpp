@@ -1,8 +1,10 @@
 #include "SettingChanges.h"
 
+#include "DeviceReport.h"
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "SettingChoices.h"
+#include "Suggestion.h"
 #include "SupportedDevices.h"
 
 #include <QFileInfo>
@@ -10,8 +12,43 @@
 
 namespace {
 
-const QString settingNames =
-    QStringLiteral("edid, audio-input, volume, transfer-pipe, name and output");
+const QStringList settingKeys = {QStringLiteral("edid"),   QStringLiteral("audio-input"),
+                                 QStringLiteral("volume"), QStringLiteral("transfer-pipe"),
+                                 QStringLiteral("name"),   QStringLiteral("output")};
+
+// A custom EDID's bytes in hex, as "show --json" gives them beside "edid": "Custom".
+const QString edidDataKey = QStringLiteral("edidData");
+
+bool isSettingKey(const QString &key)
+{
+    return settingKeys.contains(key) || key == edidDataKey;
+}
+
+// The key of a SETTING=VALUE argument; empty when it has none.
+QString keyOf(const QString &argument)
+{
+    const int equals = argument.indexOf(QLatin1Char('='));
+    return equals > 0 ? argument.left(equals) : QString();
+}
+
+QString notOfTheForm(const QString &argument)
+{
+    return QStringLiteral("\"%1\" is not of the form SETTING=VALUE.").arg(argument);
+}
+
+QString noSuchSetting(const QString &key)
+{
+    return QStringLiteral("There is no setting %1; the settings are %2 and %3.%4")
+        .arg(key, settingKeys.mid(0, settingKeys.size() - 1).join(QStringLiteral(", ")),
+             settingKeys.last(), didYouMean(key, settingKeys));
+}
+
+// A "show --json" document's settings object, or the object itself.
+QJsonObject settingsOf(const QJsonObject &object)
+{
+    const QJsonValue nested = object.value(QStringLiteral("settings"));
+    return nested.isObject() ? nested.toObject() : object;
+}
 
 // A whole number written as a JSON number or as decimal digits; -1 otherwise.
 int wholeNumber(const QJsonValue &value)
@@ -54,18 +91,37 @@ bool SettingParser::fail(const QString &problem)
     return false;
 }
 
+bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem)
+{
+    QStringList keys = settingsOf(object).keys();
+    for (const QString &argument : arguments) {
+        if (keyOf(argument).isEmpty()) {
+            problem = notOfTheForm(argument);
+            return false;
+        }
+        keys.append(keyOf(argument));
+    }
+    for (const QString &key : keys) {
+        if (!isSettingKey(key)) {
+            problem = noSuchSetting(key);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SettingParser::addArgument(const QString &argument)
 {
-    const int equals = argument.indexOf(QLatin1Char('='));
-    if (equals <= 0)
-        return fail(QStringLiteral("\"%1\" is not of the form SETTING=VALUE.").arg(argument));
-    return add(argument.left(equals), QJsonValue(argument.mid(equals + 1)));
+    const QString key = keyOf(argument);
+    if (key.isEmpty())
+        return fail(notOfTheForm(argument));
+    return add(key, QJsonValue(argument.mid(key.size() + 1)));
 }
 
 bool SettingParser::addObject(const QJsonObject &object)
 {
-    const QJsonValue nested = object.value(QStringLiteral("settings"));
-    const QJsonObject settings = nested.isObject() ? nested.toObject() : object;
+    const QJsonObject settings = settingsOf(object);
+    m_edidDataGiven = settings.contains(edidDataKey);
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
@@ -83,6 +139,23 @@ bool SettingParser::add(const QString &key, const QJsonValue &value)
     if (!value.isString() && !value.isDouble())
         return fail(QStringLiteral("The value of %1 must be a text or a number.").arg(key));
     const QString text = value.isString() ? value.toString() : QString::number(value.toDouble());
+    if (parse(key, value, text))
+        return true;
+    // What the device holds now is never refused: a "show --json" document of
+    // this very device goes back unchanged (an "off" output on old firmware).
+    const QJsonValue current = report::settings(m_device).value(key);
+    if (!current.isUndefined() &&
+        current.toVariant().toString().compare(text, Qt::CaseInsensitive) == 0) {
+        m_problem.clear();
+        return true;
+    }
+    return false;
+}
+
+bool SettingParser::parse(const QString &key, const QJsonValue &value, const QString &text)
+{
+    if (key == edidDataKey)
+        return setEdidData(text);
     if (key == QLatin1String("edid"))
         return setEdid(text);
     if (key == QLatin1String("audio-input"))
@@ -95,17 +168,22 @@ bool SettingParser::add(const QString &key, const QJsonValue &value)
         return setName(text);
     if (key == QLatin1String("output"))
         return setOutput(text);
-    return fail(
-        QStringLiteral("There is no setting %1; the settings are %2.").arg(key, settingNames));
+    return fail(noSuchSetting(key));
+}
+
+bool SettingParser::deviceTakesEdid()
+{
+    return offersPreferredEdid(m_device.hardwareId) ||
+           fail(QStringLiteral("The preferred EDID can be set only on the HDMI model "
+                               "(hardware ID %1), not on device %2.")
+                    .arg(hdmiModelHardwareId)
+                    .arg(m_device.number));
 }
 
 bool SettingParser::setEdid(const QString &value)
 {
-    if (!offersPreferredEdid(m_device.hardwareId))
-        return fail(QStringLiteral("The preferred EDID can be set only on the HDMI model "
-                                   "(hardware ID %1), not on device %2.")
-                        .arg(hdmiModelHardwareId)
-                        .arg(m_device.number));
+    if (!deviceTakesEdid())
+        return false;
     const QStringList labels = preferredEdidLabels();
     for (int index = firstBuiltInEdidIndex; index <= lastBuiltInEdidIndex; ++index) {
         if (labels.at(index).compare(value, Qt::CaseInsensitive) == 0 ||
@@ -115,28 +193,48 @@ bool SettingParser::setEdid(const QString &value)
         }
     }
     if (value.compare(labels.at(0), Qt::CaseInsensitive) == 0)
-        return fail(QStringLiteral("A custom EDID is set from its file: give edid=PATH.bin."));
+        return m_edidDataGiven ||
+               fail(QStringLiteral("A custom EDID is set from its file: give edid=PATH.bin."));
 
     const QFileInfo file(value);
     if (!file.isFile())
         return fail(QStringLiteral("edid=%1 is neither a built-in choice (auto, 1920x1200 ... "
                                    "1280x720) nor an EDID file.")
                         .arg(value));
-    const QByteArray block = readFileOfExactSize(file.absoluteFilePath(), edidBlockSize);
-    // The device takes exactly one block; --force cannot make another size fit.
-    if (block.isEmpty())
-        return fail(QStringLiteral("The EDID file %1 is not %2 bytes long, so the device would "
-                                   "not take it.")
-                        .arg(value)
-                        .arg(edidBlockSize));
-    const EdidSummary summary = summariseEdid(block);
-    if (!summary.valid && !m_force)
-        return fail(
-            QStringLiteral("The EDID file %1 is refused. %2 Give --force to write it anyway.")
-                .arg(value, summary.problem));
-    m_changes.edidIndex = 0;
+    // Read once: the bytes checked are the bytes written.
+    QByteArray content;
+    const EdidSummary summary = summariseEdidFile(file.absoluteFilePath(), &content);
+    if (!takeEdid(content, summary, QStringLiteral("The EDID file %1").arg(value)))
+        return false;
     m_changes.edidFile = file.absoluteFilePath();
-    m_changes.edidBlock = block;
+    return true;
+}
+
+bool SettingParser::setEdidData(const QString &hex)
+{
+    if (!deviceTakesEdid())
+        return false;
+    static const QRegularExpression hexDigits(QStringLiteral("\\A([0-9a-fA-F]{2})*\\z"));
+    if (!hexDigits.match(hex).hasMatch())
+        return fail(QStringLiteral("edidData must be the EDID's bytes as hexadecimal digits."));
+    const QByteArray content = QByteArray::fromHex(hex.toLatin1());
+    return takeEdid(content, summariseEdid(content), QStringLiteral("The EDID in edidData"));
+}
+
+bool SettingParser::takeEdid(const QByteArray &content, const EdidSummary &summary,
+                             const QString &source)
+{
+    // The device takes 256 bytes; --force cannot make another size fit, and only
+    // a valid 128-byte EDID is extended to that size.
+    const bool forced = m_force && content.size() == edidBlockSize;
+    if (!summary.valid && !forced)
+        return fail(QStringLiteral("%1 is refused. %2%3")
+                        .arg(source, summary.problem,
+                             content.size() == edidBlockSize
+                                 ? QStringLiteral(" Give --force to write it anyway.")
+                                 : QString()));
+    m_changes.edidIndex = 0;
+    m_changes.edidBlock = summary.valid ? withHdmiAudioExtension(content) : content;
     return true;
 }
 

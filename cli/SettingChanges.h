@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DeviceRecord.h"
+#include "EdidSummary.h"
 #include "FixedResolution.h"
 
 #include <QJsonObject>
@@ -15,14 +16,20 @@
 struct SettingChanges
 {
     std::optional<int> edidIndex;
-    QString edidFile;     // for index 0
-    QByteArray edidBlock; // the checked content of edidFile
+    // For index 0: the EDID file given (empty when the bytes came as edidData),
+    // and the 256 bytes to write, checked and a 128-byte EDID extended.
+    QString edidFile;
+    QByteArray edidBlock;
     std::optional<unsigned> audioInput;
     std::optional<int> volume;
     std::optional<unsigned> transferPipe;
     std::optional<QString> name;
     std::optional<FixedResolution> output;
 };
+
+// Checks, without a device, that every SETTING=VALUE argument has that form
+// and that every key there and in the settings object names a setting.
+bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem);
 
 class SettingParser
 {
@@ -43,7 +50,13 @@ public:
 
 private:
     bool fail(const QString &problem);
+    bool parse(const QString &key, const QJsonValue &value, const QString &text);
+    // True on the model that takes an EDID; fails with the reason on others.
+    bool deviceTakesEdid();
     bool setEdid(const QString &value);
+    bool setEdidData(const QString &hex);
+    // Takes a checked EDID (a valid 128-byte one extended); source names it.
+    bool takeEdid(const QByteArray &content, const EdidSummary &summary, const QString &source);
     bool setAudioInput(const QJsonValue &value);
     bool setVolume(const QJsonValue &value);
     bool setTransferPipe(const QString &value);
@@ -52,6 +65,7 @@ private:
 
     const DeviceRecord &m_device;
     bool m_force;
+    bool m_edidDataGiven = false; // the settings object carries a custom EDID's bytes
     QStringList m_seen;
     SettingChanges m_changes;
     QString m_problem;

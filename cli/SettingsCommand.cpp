@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "DeviceReport.h"
 #include "EngineActions.h"
+#include "JsonKeys.h"
 #include "Output.h"
 #include "Session.h"
 #include "SettingChanges.h"
@@ -12,40 +13,74 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryFile>
 
 namespace {
 
 // A settings file is a small JSON object; anything larger is not one.
 constexpr qint64 maxSettingsFileSize = 1024 * 1024;
 
-bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem)
+// What the sentences about a settings file call it.
+QString settingsSource(const QString &path)
+{
+    return path == QLatin1String("-") ? QStringLiteral("The settings on standard input")
+                                      : QStringLiteral("The settings in %1").arg(path);
+}
+
+// The settings file's text, or standard input's for "-".
+bool readSettingsText(const QString &path, QByteArray &content, QString &problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("The settings file %1 cannot be read.").arg(path);
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        problem = settingsSource(path) + QStringLiteral(" cannot be read.");
         return false;
     }
-    const QByteArray content = file.read(maxSettingsFileSize + 1);
+    content = file.read(maxSettingsFileSize + 1);
     if (content.size() > maxSettingsFileSize) {
-        problem = QStringLiteral("The settings file %1 is larger than 1 MiB.").arg(path);
+        problem = settingsSource(path) + QStringLiteral(" are larger than 1 MiB.");
         return false;
     }
+    return true;
+}
+
+bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem)
+{
+    QByteArray content;
+    if (!readSettingsText(path, content, problem))
+        return false;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError) {
+        problem = settingsSource(path) + QStringLiteral(" are not valid JSON: %1 at byte %2.")
+                                             .arg(error.errorString())
+                                             .arg(error.offset);
+        return false;
+    }
     if (!document.isObject()) {
-        problem = QStringLiteral("The settings file %1 is not a JSON object.").arg(path);
+        problem = settingsSource(path) + QStringLiteral(" are not a JSON object.");
+        return false;
+    }
+    const QString repeated = firstRepeatedKey(content);
+    if (!repeated.isEmpty()) {
+        problem =
+            settingsSource(path) + QStringLiteral(" give the key %1 more than once.").arg(repeated);
         return false;
     }
     object = document.object();
     return true;
 }
 
-// The window's order of writes.
-void write(EngineActions &actions, const DeviceRecord &device, const SettingChanges &changes)
+// The window's order of writes. edidFile: where the EDID's bytes wait for the
+// engine, for index 0.
+void write(EngineActions &actions, const DeviceRecord &device, const SettingChanges &changes,
+           const QString &edidFile)
 {
     const QVariant id(device.number);
     if (changes.edidIndex)
-        emit actions.setPreferredEdid(id, *changes.edidIndex, changes.edidFile);
+        emit actions.setPreferredEdid(id, *changes.edidIndex,
+                                      *changes.edidIndex == 0 ? edidFile : QString());
     if (changes.audioInput) {
         requestAudioInput(actions, id, *changes.audioInput, changes.volume.value_or(device.volume));
     } else if (changes.volume) {
@@ -72,15 +107,17 @@ ExitCode setSettings(const CommandLine &command)
     }
     QJsonObject fromFile;
     QString problem;
-    if (!command.fromFile.isEmpty() && !readSettingsFile(command.fromFile, fromFile, problem)) {
+    // What can be checked without a device is, before any device is opened.
+    if ((!command.fromFile.isEmpty() && !readSettingsFile(command.fromFile, fromFile, problem)) ||
+        !checkSettingKeys(assignments, fromFile, problem)) {
         output::error(problem);
         return BadUsage;
     }
 
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
-    if (const ExitCode refused =
-            session.openFor(Session::Access::Changes, command.words.at(1), device))
+    if (const ExitCode refused = session.openFor(Session::Access::Changes, command.words.at(1),
+                                                 device, Session::Discovery::SearchWithoutSignals))
         return refused;
 
     SettingParser parser(*device, command.force);
@@ -95,15 +132,26 @@ ExitCode setSettings(const CommandLine &command)
     // Found again by its serial text, which a search cannot renumber.
     const QString name =
         device->serialText.isEmpty() ? QString::number(device->number) : device->serialText;
+    // The engine takes an EDID as a file: the checked (and perhaps extended)
+    // bytes are handed over in one that lives until the device has been read back.
+    const SettingChanges &changes = parser.changes();
+    QTemporaryFile edidFile;
+    if (changes.edidIndex == 0 &&
+        (!edidFile.open() || edidFile.write(changes.edidBlock) != changes.edidBlock.size() ||
+         !edidFile.flush())) {
+        output::error(QStringLiteral("The EDID could not be handed to the device: %1.")
+                          .arg(edidFile.errorString()));
+        return DeviceFailed;
+    }
     const DeviceRecord before = *device;
     const WriteConfirmation confirmation(session.actions(), before.number);
-    write(session.actions(), before, parser.changes());
+    write(session.actions(), before, changes, edidFile.fileName());
     if (const ExitCode failed = session.awaitAnswers())
         return failed;
     // The engine's answers changed the record this search made for the device.
-    const DeviceRecord *answered = session.roster().find(name);
+    const DeviceRecord *answered = session.roster().find(name).device;
     const QStringList problems =
-        confirmation.problems(before, answered ? *answered : before, parser.changes());
+        confirmation.problems(before, answered ? *answered : before, changes);
     for (const QString &problem : problems)
         output::error(problem);
     if (!problems.isEmpty())
@@ -111,7 +159,7 @@ ExitCode setSettings(const CommandLine &command)
 
     if (const ExitCode failed = session.readBack())
         return failed;
-    const DeviceRecord *changed = session.roster().find(name);
+    const DeviceRecord *changed = session.roster().find(name).device;
     if (!changed) {
         output::error(QStringLiteral("The device did not come back after the change."));
         return DeviceFailed;

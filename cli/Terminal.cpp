@@ -16,9 +16,9 @@ bool standardInputIsTerminal()
     return isatty(fileno(stdin)) != 0;
 }
 
-bool standardOutputIsTerminal()
+bool standardErrorIsTerminal()
 {
-    return isatty(fileno(stdout)) != 0;
+    return isatty(fileno(stderr)) != 0;
 }
 
 bool askYesNo(const QString &question)

@@ -4,7 +4,7 @@
 #include <QString>
 
 bool standardInputIsTerminal();
-bool standardOutputIsTerminal();
+bool standardErrorIsTerminal();
 
 // Asks on standard error and reads one line of standard input; true only for
 // "y" or "yes", in any letter case.

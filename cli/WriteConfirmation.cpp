@@ -82,8 +82,9 @@ QStringList WriteConfirmation::problems(const DeviceRecord &before, const Device
     const bool customEdid = changes.edidIndex && *changes.edidIndex == 0;
     if (customEdid && !m_refused.contains(setting::edid) &&
         !edidBlocksEqual(after.edid, changes.edidBlock))
-        sentences.append(differenceSentence(before, setting::edid,
-                                            report::preferredEdidLabel(after),
-                                            QFileInfo(changes.edidFile).fileName()));
+        sentences.append(differenceSentence(
+            before, setting::edid, report::preferredEdidLabel(after),
+            changes.edidFile.isEmpty() ? QStringLiteral("edidData")
+                                       : QFileInfo(changes.edidFile).fileName()));
     return sentences;
 }

@@ -222,6 +222,9 @@ PagesFixture {
                 { tag: "sound", file: "../../data/edid/EDID.TARVELL.bin", problem: "" },
                 { tag: "too long", file: "data/long_edid.bin",
                   problem: "It holds more than 256 bytes; an EDID file holds exactly 256." },
+                // Valid, but the window sends files unchanged and the device takes 256 bytes.
+                { tag: "a monitor's 128 bytes", file: "data/monitor_edid.bin",
+                  problem: "It holds 128 bytes; an EDID file holds exactly 256." },
                 { tag: "a folder", file: "data", problem: "It is not a regular file." },
                 { tag: "missing", file: "data/none.bin", problem: "The file cannot be read." }
             ];

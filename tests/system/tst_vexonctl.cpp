@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +28,27 @@ const QString vexonctl = QStringLiteral(VEXONCTL_PROGRAM);
 const QString builtInAuto = QStringLiteral(VEXON_BINARY_DIR "/bin/EDID.TARVELL.bin");
 const QString builtIn720 =
     QStringLiteral(VEXON_BINARY_DIR "/bin/HD.EDID.TARVELL.KDV7302.HDMI.20220303_1280x720p60.bin");
+
+// A monitor's EDID of one 128-byte block (no extension; its count byte 126 is 0).
+const QByteArray monitorEdid =
+    QByteArray::fromHex("00ffffffffffff0052cc0a73998934010920010380341d780fee91a3544c9926"
+                        "0f505420000001010101010101010101010101010101011d007251d01e206e28"
+                        "550008242100001e000000fd00383d1e2f08000a202020202020000000fc0056"
+                        "582031323830783732300a200000001000000000000000000000000000000075");
+// What the device receives for it: byte 126 set to 1 and the checksum corrected
+// (0x75 becomes 0x74), then a CTA-861 block: tag 2, revision 3, data blocks up
+// to byte 14, basic audio; an audio data block (2-channel LPCM, 32/44.1/48 kHz,
+// 16/20/24 bit), HDMI's vendor-specific block (OUI 00-0C-03, address 1.0.0.0),
+// zeros, and the checksum 0xEF.
+const QByteArray monitorEdidAsWritten =
+    QByteArray::fromHex("00ffffffffffff0052cc0a73998934010920010380341d780fee91a3544c9926"
+                        "0f505420000001010101010101010101010101010101011d007251d01e206e28"
+                        "550008242100001e000000fd00383d1e2f08000a202020202020000000fc0056"
+                        "582031323830783732300a200000001000000000000000000000000000000174") +
+    QByteArray::fromHex("02030e40"
+                        "23090707"
+                        "65030c001000") +
+    QByteArray(113, '\0') + QByteArray::fromHex("ef");
 
 QByteArray fileContent(const QString &path)
 {
@@ -204,23 +226,41 @@ private slots:
     void aDeviceThatFailsToOpenIsReportedAndSkipped();
     void showGivesTheInputFormatAndTheSettings();
     void showFindsADeviceByItsSerialText();
+    void readingsNeverAnsweredAreUnknown();
+    void aDeviceWordNamesOneDevice_data();
+    void aDeviceWordNamesOneDevice();
     void validSettingsReachExactlyTheirDevice_data();
     void validSettingsReachExactlyTheirDevice();
     void invalidSettingsWriteNothing_data();
     void invalidSettingsWriteNothing();
+    void setChecksNamesBeforeOpeningDevices_data();
+    void setChecksNamesBeforeOpeningDevices();
+    void settingsFromStandardInput();
     void settingsCopiedFromAShowDocument();
+    void aCustomEdidDeviceGoesBackAndOver();
     void aWriteTheDeviceDoesNotKeepEndsWithOne_data();
     void aWriteTheDeviceDoesNotKeepEndsWithOne();
     void edidSaveWritesTheBlockTheDeviceHolds();
+    void edidSaveLeavesSpecialFilesAlone_data();
+    void edidSaveLeavesSpecialFilesAlone();
+    void edidCheckOfMonitorEdids_data();
+    void edidCheckOfMonitorEdids();
     void edidCheck_data();
     void edidCheck();
     void helpAndVersion_data();
     void helpAndVersion();
+    void aFailedJsonRunPrintsOnlyTheErrorObject_data();
+    void aFailedJsonRunPrintsOnlyTheErrorObject();
+    void helpOfOneCommand_data();
+    void helpOfOneCommand();
+    void aRefusedCommandLineNamesWhatWasWrong_data();
+    void aRefusedCommandLineNamesWhatWasWrong();
     void badUsageEndsWithTwo_data();
     void badUsageEndsWithTwo();
     void firmwareCheck_data();
     void firmwareCheck();
     void firmwareUpdateOfAGoodImage();
+    void theProgressBarGoesToAStandardErrorTerminal();
     void firmwareUpdateRefusesWithoutTouchingTheDevice_data();
     void firmwareUpdateRefusesWithoutTouchingTheDevice();
     void recoverBringsBackTheBootLoaderDeviceOnly();
@@ -234,12 +274,16 @@ private slots:
     void signalsDuringProgrammingAreHeldOff();
     void aStallWarnsAndTheUpdateGoesOn();
     void aClosedOutputIsReportedAfterTheUpdate();
+    void aFullOutputEndsWithOne_data();
+    void aFullOutputEndsWithOne();
     void devicesAreLeftAloneDuringAnUpdate();
     void changingRunsWaitForReadingRunsThatShareTheLock();
     void theLockFileIsOpenToAllUsers();
     void anUnusableLockFileIsRefused_data();
     void anUnusableLockFileIsRefused();
     void nothingIsDoneWhileTheWindowRuns();
+    void bashCompletion_data();
+    void bashCompletion();
 };
 
 void VexonctlTest::listShowsEveryDeviceAsTheWindowDoes()
@@ -300,15 +344,12 @@ void VexonctlTest::aDeviceThatFailsToOpenIsReportedAndSkipped()
                             "1920x1080p @60.00\n"));
     QCOMPARE(text.standardError, QStringLiteral("Device 1 (hardware ID 4F195301) did not open.\n"));
 
+    // A run that fails prints no partial document in JSON, only the reason.
     const FinishedProgram json = sandbox.ctl({QStringLiteral("list"), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 1);
-    const QJsonObject document = parseDocument(json);
-    const QJsonArray devices = document.value(QStringLiteral("devices")).toArray();
-    QCOMPARE(devices.size(), 2);
-    QCOMPARE(devices.at(1).toObject().value(QStringLiteral("number")).toInt(-1), 2);
-    QCOMPARE(document.value(QStringLiteral("unopened")).toArray(),
-             QJsonArray({QJsonObject{{QStringLiteral("number"), 1},
-                                     {QStringLiteral("hardwareId"), QStringLiteral("4F195301")}}}));
+    QCOMPARE(json.standardOutput,
+             QStringLiteral("{\"error\": \"Device 1 (hardware ID 4F195301) did not open.\", "
+                            "\"exitCode\": 1}\n"));
 
     const FinishedProgram shown =
         sandbox.ctl({QStringLiteral("show"), QStringLiteral("2"), QStringLiteral("--json")});
@@ -395,6 +436,71 @@ void VexonctlTest::showFindsADeviceByItsSerialText()
     QCOMPARE(sandbox.ctl({QStringLiteral("show"), QStringLiteral("VXS220")}).exitCode, 1);
 }
 
+void VexonctlTest::readingsNeverAnsweredAreUnknown()
+{
+    QJsonObject silent = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("AAA1111111111"));
+    silent.insert(QStringLiteral("silentReads"), true);
+    CtlSandbox sandbox({silent});
+
+    const FinishedProgram text = sandbox.ctl({"show", "0"});
+    QCOMPARE(text.exitCode, 0);
+    for (const char *line : {"  Firmware:        unknown\n", "  Serial:          unknown\n",
+                             "  Preferred EDID:  unknown\n", " fps, unknown; audio "})
+        QVERIFY2(text.standardOutput.contains(QLatin1String(line)),
+                 qPrintable(text.standardOutput));
+    QVERIFY(!text.standardOutput.contains(QLatin1String("00.00.00")));
+
+    const QJsonObject json = parseDocument(sandbox.ctl({"show", "0", "--json"}));
+    for (const char *key : {"firmwareVersion", "serial", "serialNumber", "hardwareId"})
+        QVERIFY2(json.value(QLatin1String(key)).isNull(), key);
+    QVERIFY(json.value(QStringLiteral("input"))
+                .toObject()
+                .value(QStringLiteral("colourSpace"))
+                .isNull());
+
+    const QString saved = sandbox.filePath(QStringLiteral("saved.bin"));
+    const FinishedProgram save = sandbox.ctl({"edid", "save", "0", saved});
+    QCOMPARE(save.exitCode, 1);
+    QVERIFY(save.standardError.contains(QLatin1String("did not answer the EDID read")));
+    QVERIFY(!QFile::exists(saved));
+}
+
+void VexonctlTest::aDeviceWordNamesOneDevice_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("number"); // the device shown
+    QTest::newRow("serial of zeros") << "0000000000000" << 0 << 1;
+    QTest::newRow("number") << "0" << 0 << 0;
+    QTest::newRow("number that is no serial") << "3" << 0 << 3;
+    QTest::newRow("leading zero") << "01" << 1 << -1;
+    QTest::newRow("sign") << "+1" << 1 << -1;
+    QTest::newRow("space") << " 1" << 1 << -1;
+    QTest::newRow("serial of one, number of another") << "1" << 2 << -1;
+    QTest::newRow("serial and number of the same device") << "2" << 0 << 2;
+}
+
+void VexonctlTest::aDeviceWordNamesOneDevice()
+{
+    QFETCH(QString, word);
+    QFETCH(int, exitCode);
+    QFETCH(int, number);
+    CtlSandbox sandbox(
+        {device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                QStringLiteral("VXH2207000123")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                QStringLiteral("0000000000000")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("2")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("1"))});
+    const FinishedProgram result = sandbox.ctl({"show", word, "--json"});
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(parseDocument(result).value(QStringLiteral("number")).toInt(), number);
+    else
+        QCOMPARE(parseDocument(result).value(QStringLiteral("exitCode")).toInt(), exitCode);
+}
+
 void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -432,6 +538,14 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
     QTest::newRow("built-in EDID by resolution")
         << QStringList{"0", "edid=auto"}
         << QStringList{"0 978,1", "0 968,0", "0 965,256 " + autoEdid};
+    QTest::newRow("EDID file of 256 bytes as it is")
+        << QStringList{"0", "edid=" + builtIn720}
+        << QStringList{"0 978,1", "0 968,0",
+                       "0 965,256 " + QString::fromLatin1(fileContent(builtIn720).toHex())};
+    QTest::newRow("monitor EDID of 128 bytes, extended")
+        << QStringList{"0", "edid=MONITOR_FILE"}
+        << QStringList{"0 978,1", "0 968,0",
+                       "0 965,256 " + QString::fromLatin1(monitorEdidAsWritten.toHex())};
     QTest::newRow("several at once, in the window's order")
         << QStringList{"0", "output=256x256@60", "transfer-pipe=bulk", "volume=1"}
         << QStringList{"0 251,27", "0 10,0", "0 215,1", "0 233,12 00010000000100003c000000"};
@@ -442,6 +556,9 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, writes);
     CtlSandbox sandbox;
+    const QString monitorFile = sandbox.filePath(QStringLiteral("monitor.bin"));
+    writeFile(monitorFile, monitorEdid);
+    arguments.replaceInStrings(QStringLiteral("MONITOR_FILE"), monitorFile);
     const FinishedProgram result = sandbox.ctl(QStringList{QStringLiteral("set")} + arguments);
     QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
     QCOMPARE(result.standardError, QString());
@@ -469,7 +586,6 @@ void VexonctlTest::invalidSettingsWriteNothing_data()
     QTest::newRow("frame rate not offered") << QStringList{"0", "output=1280x720@25"};
     QTest::newRow("output not a mode") << QStringList{"0", "output=on"};
     QTest::newRow("EDID on the SDI model") << QStringList{"1", "edid=auto"};
-    QTest::newRow("custom EDID without its file") << QStringList{"0", "edid=custom"};
     QTest::newRow("EDID file with a wrong checksum") << QStringList{"0", "edid=@/badsum.bin"};
     QTest::newRow("EDID file of 255 bytes, even with force")
         << QStringList{"0", "edid=@/short.bin", "--force"};
@@ -497,6 +613,56 @@ void VexonctlTest::invalidSettingsWriteNothing()
     // One sentence on one line.
     QVERIFY2(result.standardError.count('\n') == 1, qPrintable(result.standardError));
     QCOMPARE(sandbox.writes(), QStringList());
+}
+
+void VexonctlTest::setChecksNamesBeforeOpeningDevices_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("settingsFile"); // given with --from when not empty
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown setting")
+        << QStringList{"volume=3", "brightness=3"} << QByteArray() << "no setting brightness";
+    QTest::newRow("no equals sign")
+        << QStringList{"volume"} << QByteArray() << "not of the form SETTING=VALUE";
+    QTest::newRow("unknown key in a file")
+        << QStringList{} << QByteArray(R"({"settings": {"volume": 3, "colour": "red"}})")
+        << "no setting colour";
+    QTest::newRow("a key twice in a file")
+        << QStringList{} << QByteArray(R"({"settings": {"volume": 3, "volume": 4}})")
+        << "give the key volume more than once";
+    QTest::newRow("truncated file") << QStringList{} << QByteArray(R"({"settings": {"volume": 3)")
+                                    << "not valid JSON: invalid termination by number at byte 25.";
+}
+
+void VexonctlTest::setChecksNamesBeforeOpeningDevices()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QString, problem);
+    CtlSandbox sandbox;
+    if (!settingsFile.isEmpty()) {
+        const QString path = sandbox.filePath(QStringLiteral("settings.json"));
+        writeFile(path, settingsFile);
+        arguments << QStringLiteral("--from") << path;
+    }
+    // A device that is not there: only a device search could tell.
+    const FinishedProgram result = sandbox.ctl(QStringList{"set", "7"} + arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.standardError.contains(problem), qPrintable(result.standardError));
+    // No device was opened, so the library was never called.
+    QVERIFY(!QFile::exists(sandbox.journalPath()));
+}
+
+void VexonctlTest::settingsFromStandardInput()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("settings.json"));
+    writeFile(path, R"({"volume": 30})");
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" set 1 --from - < \"$1\"", vexonctl, path});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QVERIFY2(result.standardOutput.contains(QLatin1String("  Volume:          30\n")),
+             qPrintable(result.standardOutput));
 }
 
 void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne_data()
@@ -599,6 +765,42 @@ void VexonctlTest::settingsCopiedFromAShowDocument()
     QCOMPARE(sandbox.writes(), QStringList());
 }
 
+void VexonctlTest::aCustomEdidDeviceGoesBackAndOver()
+{
+    // Device 0 holds a custom EDID on firmware too old for a fixed output.
+    QJsonObject custom = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("AAA1111111111"));
+    custom.insert(QStringLiteral("firmwareVersion"), QStringLiteral("21.01.01"));
+    custom.insert(QStringLiteral("edidSlots"),
+                  QJsonArray{QString::fromLatin1(monitorEdidAsWritten.toHex())});
+    // Device 1 holds a built-in one.
+    QJsonObject builtIn = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                 QStringLiteral("BBB2222222222"));
+    builtIn.insert(QStringLiteral("edidSlots"),
+                   QJsonArray{QString::fromLatin1(fileContent(builtIn720).toHex())});
+    CtlSandbox sandbox({custom, builtIn});
+    const FinishedProgram shown = sandbox.ctl({"show", "0", "--json"});
+    QCOMPARE(shown.exitCode, 0);
+    const QJsonObject settings = parseDocument(shown).value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.value(QStringLiteral("edid")).toString(), QStringLiteral("Custom"));
+    QCOMPARE(settings.value(QStringLiteral("edidData")).toString(),
+             QString::fromLatin1(monitorEdidAsWritten.toHex()));
+    const QString document = sandbox.filePath(QStringLiteral("hd.json"));
+    writeFile(document, shown.standardOutput.toUtf8());
+
+    // Back to the same device: nothing is refused.
+    const FinishedProgram back = sandbox.ctl({"set", "0", "--from", document});
+    QVERIFY2(back.exitCode == 0, qPrintable(back.standardError));
+    QCOMPARE(sandbox.ctl({"set", "0", "edid=custom"}).exitCode, 0);
+    // "Custom" without its bytes names no EDID for a device that holds another.
+    QCOMPARE(sandbox.ctl({"set", "1", "edid=custom"}).exitCode, 2);
+    // Over to another device: it receives the custom EDID's bytes.
+    const FinishedProgram over = sandbox.ctl({"set", "1", "--from", document});
+    QVERIFY2(over.exitCode == 0, qPrintable(over.standardError));
+    QVERIFY(sandbox.writes().contains(QStringLiteral("1 965,256 ") +
+                                      QString::fromLatin1(monitorEdidAsWritten.toHex())));
+}
+
 void VexonctlTest::edidSaveWritesTheBlockTheDeviceHolds()
 {
     QJsonObject holder = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
@@ -615,6 +817,148 @@ void VexonctlTest::edidSaveWritesTheBlockTheDeviceHolds()
         sandbox.ctl({QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("4"), saved})
             .exitCode,
         1);
+}
+
+namespace {
+
+// The kind of file at path, as ls shows its first letter; '?' when there is none.
+char fileKind(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return '?';
+    if (S_ISREG(info.st_mode))
+        return '-';
+    if (S_ISFIFO(info.st_mode))
+        return 'p';
+    if (S_ISCHR(info.st_mode))
+        return 'c';
+    if (S_ISBLK(info.st_mode))
+        return 'b';
+    if (S_ISDIR(info.st_mode))
+        return 'd';
+    return S_ISLNK(info.st_mode) ? 'l' : 'x';
+}
+
+} // namespace
+
+void VexonctlTest::edidSaveLeavesSpecialFilesAlone_data()
+{
+    QTest::addColumn<QString>("made"); // how the target is made in the test's folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<char>("kindAfter");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("new path") << "nothing" << 0 << '-' << QString();
+    QTest::newRow("regular file") << "file" << 0 << '-' << QString();
+    QTest::newRow("FIFO with a reader") << "fifo with reader" << 0 << 'p' << QString();
+    QTest::newRow("FIFO without a reader") << "fifo" << 2 << 'p' << "no program reads";
+    QTest::newRow("null device") << "mknod c 1 3" << 0 << 'c' << QString();
+    QTest::newRow("full device") << "mknod c 1 7" << 2 << 'c' << "character device";
+    QTest::newRow("block device") << "mknod b 7 0" << 2 << 'b' << "block device";
+    QTest::newRow("folder") << "folder" << 2 << 'd' << "folder";
+    QTest::newRow("link to a character device")
+        << "link to mknod c 1 7" << 2 << 'l' << "character device";
+}
+
+void VexonctlTest::edidSaveLeavesSpecialFilesAlone()
+{
+    QFETCH(QString, made);
+    QFETCH(int, exitCode);
+    QFETCH(char, kindAfter);
+    QFETCH(QString, problem);
+    if (made.contains(QLatin1String("mknod")) && ::geteuid() != 0)
+        QSKIP("Device nodes are made only by root.");
+    CtlSandbox sandbox;
+    const QString target = sandbox.filePath(QStringLiteral("target"));
+    const QByteArray path = QFile::encodeName(target);
+    // A device node is made in the folder even behind a link, so that a save
+    // that replaces it never reaches the machine's own nodes.
+    const QStringList node = made.section(QLatin1String("mknod"), 1).split(' ', Qt::SkipEmptyParts);
+    const QByteArray nodePath =
+        made.startsWith(QLatin1String("link")) ? QFile::encodeName(sandbox.filePath("node")) : path;
+    if (made == QLatin1String("file"))
+        writeFile(target, "old");
+    else if (made.startsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (made == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    if (!node.isEmpty())
+        QCOMPARE(::mknod(nodePath.constData(), (node.at(0) == "b" ? S_IFBLK : S_IFCHR) | 0600,
+                         makedev(node.at(1).toUInt(), node.at(2).toUInt())),
+                 0);
+    if (nodePath != path)
+        QCOMPARE(::symlink(nodePath.constData(), path.constData()), 0);
+    const int reader = made == QLatin1String("fifo with reader")
+                           ? ::open(path.constData(), O_RDONLY | O_NONBLOCK)
+                           : -1;
+
+    const FinishedProgram result = sandbox.ctl({"edid", "save", "0", target});
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(fileKind(target), kindAfter);
+    if (nodePath != path)
+        QCOMPARE(fileKind(QFile::decodeName(nodePath)), node.at(0).at(0).toLatin1());
+    if (!problem.isEmpty()) {
+        QVERIFY2(result.standardError.contains(problem), qPrintable(result.standardError));
+        QVERIFY(result.standardError.contains(target));
+        QCOMPARE(result.standardError.count('\n'), 1);
+        // Refused before any device is opened.
+        QVERIFY(!QFile::exists(sandbox.journalPath()));
+    }
+    if (reader >= 0) {
+        QByteArray received(300, '\0');
+        QCOMPARE(::read(reader, received.data(), size_t(received.size())), ssize_t(256));
+        ::close(reader);
+    }
+    if (kindAfter == '-')
+        QCOMPARE(fileContent(target).size(), 256);
+}
+
+void VexonctlTest::edidCheckOfMonitorEdids_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says"); // on standard output, or error when refused
+    QByteArray silentExtension = QByteArray::fromHex("02030400") + QByteArray(123, '\0');
+    silentExtension += char(256 - (2 + 3 + 4));
+    QByteArray withoutCount = monitorEdid;
+    QTest::newRow("one block of 128 bytes")
+        << monitorEdid << 0
+        << "  Audio and HDMI:   one block of 128 bytes; written to a device it is extended to "
+           "256 bytes with a CTA-861 block that declares HDMI and 2-channel audio\n";
+    QTest::newRow("as it is written to a device")
+        << monitorEdidAsWritten << 0 << "  Audio and HDMI:   declared\n";
+    QTest::newRow("an extension without audio or HDMI")
+        << withoutCount.left(126) + QByteArray::fromHex("0174") + silentExtension << 0
+        << "  Audio and HDMI:   no audio declared, no HDMI declared: a capture device with this "
+           "EDID receives no sound\n";
+    QTest::newRow("256 bytes whose count says none follows")
+        << monitorEdid + monitorEdidAsWritten.mid(128) << 2
+        << "Its first block gives an extension count of 0, but the file is 256 bytes long.";
+    QTest::newRow("the first block of a 256-byte EDID alone")
+        << monitorEdidAsWritten.left(128) << 2
+        << "Its first block gives an extension count of 1, but the file is 128 bytes long.";
+}
+
+void VexonctlTest::edidCheckOfMonitorEdids()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("monitor.bin"));
+    writeFile(path, content);
+    const FinishedProgram text = sandbox.ctl({"edid", "check", path});
+    QCOMPARE(text.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? text.standardOutput : text.standardError).contains(says),
+             qPrintable(text.standardOutput + text.standardError));
+    if (exitCode != 0)
+        return;
+    const QJsonObject json = parseDocument(sandbox.ctl({"edid", "check", path, "--json"}));
+    QCOMPARE(json.value(QStringLiteral("size")).toInt(), content.size());
+    QCOMPARE(json.value(QStringLiteral("extendedWhenWritten")).toBool(), content.size() == 128);
+    QCOMPARE(json.value(QStringLiteral("declaresHdmi")).toBool(), says.endsWith("declared\n"));
 }
 
 void VexonctlTest::edidCheck_data()
@@ -650,11 +994,11 @@ void VexonctlTest::edidCheck()
         sandbox.ctl({QStringLiteral("edid"), QStringLiteral("check"), path});
     QCOMPARE(text.exitCode, exitCode);
     if (exitCode == 0) {
-        QCOMPARE(text.standardOutput,
-                 path + QStringLiteral(": a valid EDID\n"
-                                       "  Manufacturer:     TVL\n"
-                                       "  Product name:     VX 1280x720\n"
-                                       "  Preferred timing: 1280x720p @60.00\n"));
+        QCOMPARE(text.standardOutput, path + QStringLiteral(": a valid EDID\n"
+                                                            "  Manufacturer:     TVL\n"
+                                                            "  Product name:     VX 1280x720\n"
+                                                            "  Preferred timing: 1280x720p @60.00\n"
+                                                            "  Audio and HDMI:   declared\n"));
     } else {
         QVERIFY2(text.standardError.contains(problem), qPrintable(text.standardError));
     }
@@ -662,16 +1006,18 @@ void VexonctlTest::edidCheck()
         {QStringLiteral("edid"), QStringLiteral("check"), path, QStringLiteral("--json")});
     QCOMPARE(json.exitCode, exitCode);
     const QJsonObject document = parseDocument(json);
-    QCOMPARE(document.value(QStringLiteral("valid")).toBool(), exitCode == 0);
+    if (exitCode != 0) {
+        QCOMPARE(document.value(QStringLiteral("exitCode")).toInt(), exitCode);
+        QVERIFY(document.value(QStringLiteral("error")).toString().contains(problem));
+        return;
+    }
+    QCOMPARE(document.value(QStringLiteral("valid")).toBool(), true);
     QCOMPARE(document.value(QStringLiteral("size")).toInt(), size);
-    if (exitCode == 0)
-        QCOMPARE(document.value(QStringLiteral("preferredTiming")).toObject(),
-                 (QJsonObject{{QStringLiteral("width"), 1280},
-                              {QStringLiteral("height"), 720},
-                              {QStringLiteral("refreshRate"), 60},
-                              {QStringLiteral("interlaced"), false}}));
-    else
-        QVERIFY(document.value(QStringLiteral("problem")).toString().contains(problem));
+    QCOMPARE(document.value(QStringLiteral("preferredTiming")).toObject(),
+             (QJsonObject{{QStringLiteral("width"), 1280},
+                          {QStringLiteral("height"), 720},
+                          {QStringLiteral("refreshRate"), 60},
+                          {QStringLiteral("interlaced"), false}}));
 }
 
 void VexonctlTest::helpAndVersion_data()
@@ -695,6 +1041,101 @@ void VexonctlTest::helpAndVersion()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.standardOutput.contains(shows), qPrintable(result.standardOutput));
     QVERIFY(!QFile::exists(sandbox.journalPath()));
+}
+
+void VexonctlTest::aFailedJsonRunPrintsOnlyTheErrorObject_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("unknown option") << QStringList{"list", "--json", "--colour"} << 2;
+    QTest::newRow("option the command does not take")
+        << QStringList{"list", "--json", "--yes"} << 2;
+    QTest::newRow("device not listed") << QStringList{"show", "9", "--json"} << 1;
+    QTest::newRow("invalid EDID file") << QStringList{"edid", "check", "@", "--json"} << 2;
+}
+
+void VexonctlTest::aFailedJsonRunPrintsOnlyTheErrorObject()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("short.bin"));
+    writeFile(path, fileContent(builtIn720).left(200));
+    arguments.replaceInStrings(QStringLiteral("@"), path);
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    // The reason on standard error, and the same as the only thing on standard output.
+    QCOMPARE(result.standardError.count('\n'), 1);
+    const QString sentence = result.standardError.trimmed();
+    QJsonObject expected{{QStringLiteral("error"), sentence},
+                         {QStringLiteral("exitCode"), exitCode}};
+    QCOMPARE(QJsonDocument::fromJson(result.standardOutput.toUtf8()).object(), expected);
+    QVERIFY2(
+        result.standardOutput.startsWith(QLatin1String("{\"error\": \"")) &&
+            result.standardOutput.endsWith(QStringLiteral("\", \"exitCode\": %1}\n").arg(exitCode)),
+        qPrintable(result.standardOutput));
+}
+
+void VexonctlTest::helpOfOneCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("help set") << QStringList{"help", "set"}
+                              << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
+                                 "[--force] [--no-wait]";
+    QTest::newRow("set --help") << QStringList{"set", "--help"}
+                                << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
+                                   "[--force] [--no-wait]";
+    QTest::newRow("edid save --help") << QStringList{"edid", "save", "--help"}
+                                      << "Usage: vexonctl edid save DEVICE FILE [--no-wait]";
+    // Started by its full path, the program still calls itself vexonctl.
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: vexonctl [options] command";
+    QTest::newRow("help") << QStringList{"help"} << "Usage: vexonctl [options] command";
+}
+
+void VexonctlTest::helpOfOneCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput.section('\n', 0, 0), firstLine);
+    QCOMPARE(result.standardError, QString());
+}
+
+void VexonctlTest::aRefusedCommandLineNamesWhatWasWrong_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("sentence"); // where standard error starts
+    QTest::newRow("misspelt command")
+        << QStringList{"lsit"} << "\"lsit\" is not a command of vexonctl. Did you mean \"list\"?";
+    QTest::newRow("misspelt setting")
+        << QStringList{"set", "0", "volme=3"}
+        << "There is no setting volme; the settings are edid, audio-input, volume, "
+           "transfer-pipe, name and output. Did you mean \"volume\"?";
+    QTest::newRow("misspelt option") << QStringList{"list", "--jsn"}
+                                     << "\"--jsn\" is not an option of vexonctl. Did you mean "
+                                        "\"--json\"?";
+    QTest::newRow("a negative number")
+        << QStringList{"set", "-1"} << "\"-1\" is not an option of vexonctl. \"vexonctl";
+    QTest::newRow("an option the command does not take")
+        << QStringList{"list", "--yes"} << "\"list\" does not take the option --yes.";
+    QTest::newRow("incomplete command") << QStringList{"edid"}
+                                        << "The arguments of \"edid\" are not complete. "
+                                           "\"vexonctl help edid\" shows them.\n";
+}
+
+void VexonctlTest::aRefusedCommandLineNamesWhatWasWrong()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, sentence);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.standardError.startsWith(sentence), qPrintable(result.standardError));
+    QCOMPARE(result.standardError.count('\n'), 1);
+    QVERIFY(!result.standardError.contains(QLatin1String("..")));
 }
 
 void VexonctlTest::badUsageEndsWithTwo_data()
@@ -751,12 +1192,13 @@ void VexonctlTest::firmwareCheck()
     const FinishedProgram json = sandbox.ctl({"firmware", "check", path, "--json"});
     QCOMPARE(json.exitCode, exitCode);
     const QJsonObject document = parseDocument(json);
-    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), exitCode == 0);
     if (exitCode != 0) {
         QVERIFY(text.standardError.startsWith(QLatin1String("The firmware file")));
-        QVERIFY(!document.value(QStringLiteral("problem")).toString().isEmpty());
+        QCOMPARE(document.value(QStringLiteral("exitCode")).toInt(), exitCode);
+        QCOMPARE(document.value(QStringLiteral("error")).toString() + '\n', text.standardError);
         return;
     }
+    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(text.standardOutput,
              path + QStringLiteral(": a sound boot image\n"
                                    "  Sections:          1\n"
@@ -782,7 +1224,9 @@ void VexonctlTest::firmwareUpdateOfAGoodImage()
     const QList<int> readings = progressReadings(result.standardOutput);
     QVERIFY(!readings.isEmpty());
     QCOMPARE(readings.last(), 100);
-    QVERIFY(std::is_sorted(readings.cbegin(), readings.cend()));
+    // One line per change of the reading: rising, never repeated.
+    QVERIFY(std::adjacent_find(readings.cbegin(), readings.cend(), std::greater_equal<int>()) ==
+            readings.cend());
     QVERIFY(result.standardOutput.startsWith(QLatin1String("{\"device\":1,\"progress\":")));
 
     // The library read the image with the device's serial text in it, from a
@@ -795,6 +1239,28 @@ void VexonctlTest::firmwareUpdateOfAGoodImage()
     QVERIFY2(writes.at(0).startsWith(QLatin1String("1 800,")), qPrintable(writes.at(0)));
     QVERIFY(!writes.at(0).contains(QString::fromLatin1(QFile::encodeName(path).toHex())));
     QCOMPARE(writes.at(1), QStringLiteral("1 801,1"));
+}
+
+void VexonctlTest::theProgressBarGoesToAStandardErrorTerminal()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("\"script\" (util-linux) gives the run a terminal; it is not installed.");
+    CtlSandbox sandbox;
+    const QString image = sandbox.filePath(QStringLiteral("update_Tarvell_22.08.01.img"));
+    writeFile(image, bootImage());
+    const QString results = sandbox.filePath(QStringLiteral("results.txt"));
+    // Standard error is the terminal "script" makes; standard output a file.
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("script"),
+        {"-qec",
+         QStringLiteral("'%1' firmware update 1 '%2' --yes > '%3'").arg(vexonctl, image, results),
+         "/dev/null"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.standardOutput.contains(QLatin1String("] 100%")),
+             qPrintable(result.standardOutput));
+    QCOMPARE(QString::fromUtf8(fileContent(results)),
+             QStringLiteral("Device 1 is updated; it starts the new firmware once it is "
+                            "plugged in again.\n"));
 }
 
 void VexonctlTest::firmwareUpdateRefusesWithoutTouchingTheDevice_data()
@@ -1051,6 +1517,30 @@ void VexonctlTest::aClosedOutputIsReportedAfterTheUpdate()
     QVERIFY(!destroyed.isEmpty() && destroyed.first() > polled.last());
 }
 
+void VexonctlTest::aFullOutputEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("list --json") << QStringList{"list", "--json"};
+    QTest::newRow("show --json") << QStringList{"show", "0", "--json"};
+    QTest::newRow("edid save to standard output") << QStringList{"edid", "save", "0", "-"};
+    QTest::newRow("edid check") << QStringList{"edid", "check", builtInAuto};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void VexonctlTest::aFullOutputEndsWithOne()
+{
+    QFETCH(QStringList, arguments);
+    CtlSandbox sandbox;
+    const FinishedProgram result =
+        sandbox.run(QStringLiteral("/bin/sh"),
+                    QStringList{"-c", "exec \"$0\" \"$@\" > /dev/full", vexonctl} + arguments);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.standardError,
+             QStringLiteral("Standard output could not be written: No space left on device.\n"));
+}
+
 void VexonctlTest::devicesAreLeftAloneDuringAnUpdate()
 {
     CtlSandbox sandbox({slowlyUpdatedDevice()});
@@ -1238,6 +1728,47 @@ void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
                                   RunningProgram::startTimeoutMs));
     QVERIFY(window->waitForExit());
     QCOMPARE(sandbox.ctl({QStringLiteral("list")}).exitCode, 0);
+}
+
+void VexonctlTest::bashCompletion_data()
+{
+    QTest::addColumn<QString>("line"); // what is typed before the Tab
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("command") << "vexonctl fi"
+                             << "firmware";
+    QTest::newRow("watch") << "vexonctl wa"
+                           << "watch";
+    QTest::newRow("devices by number and serial") << "vexonctl show "
+                                                  << "0 VXH2207000123 1 VXS2207000456";
+    QTest::newRow("setting") << "vexonctl set 0 trans"
+                             << "transfer-pipe=";
+    QTest::newRow("fixed value") << "vexonctl set 0 transfer-pipe=b"
+                                 << "transfer-pipe=bulk";
+}
+
+void VexonctlTest::bashCompletion()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, offered);
+    // The script beside the sources, as cmake --install places it.
+    const QString script =
+        QFileInfo(QDir(QStringLiteral(VEXON_BINARY_DIR)), QStringLiteral(__FILE__))
+            .dir()
+            .absoluteFilePath(QStringLiteral("../../packaging/vexonctl.bash-completion"));
+    QVERIFY2(QFile::exists(script), qPrintable(script));
+    CtlSandbox sandbox;
+    sandbox.setEnvironment(QStringLiteral("PATH"),
+                           QFileInfo(vexonctl).absolutePath() + ":/usr/bin:/bin");
+    // Words split on spaces only, as with COMP_WORDBREAKS without "=".
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("/bin/bash"),
+        {"-c",
+         "source \"$0\"; COMP_LINE=\"$1\"; COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<< "
+         "\"$1\"; [[ $1 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+         "_vexonctl; echo \"${COMPREPLY[*]}\"",
+         script, line});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput.trimmed(), offered);
 }
 
 QTEST_GUILESS_MAIN(VexonctlTest)

@@ -17,6 +17,8 @@ private slots:
     void readsTheCommand();
     void refusesALineThatIsNoCommand_data();
     void refusesALineThatIsNoCommand();
+    void givesTheHelpAsked_data();
+    void givesTheHelpAsked();
 };
 
 void TestCliParsing::readsTheCommand_data()
@@ -81,35 +83,82 @@ void TestCliParsing::readsTheCommand()
 void TestCliParsing::refusesALineThatIsNoCommand_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("text");
 
-    const QString notACommand =
-        QStringLiteral("\"%1\" is not a command of vexonctl, or its arguments are not complete.");
-    QTest::newRow("nothing") << QStringList{} << "No command was given.";
-    QTest::newRow("unknown word") << QStringList{"erase"} << notACommand.arg("erase");
+    const QString listsCommands = QStringLiteral(" \"vexonctl --help\" lists the commands.");
+    const QString notComplete = QStringLiteral(
+        "The arguments of \"%1\" are not complete. \"vexonctl help %2\" shows them.");
+    QTest::newRow("nothing") << QStringList{} << "No command was given." + listsCommands;
+    QTest::newRow("unknown word") << QStringList{"erase"}
+                                  << "\"erase\" is not a command of vexonctl." + listsCommands;
+    QTest::newRow("misspelt command")
+        << QStringList{"shwo", "0"}
+        << "\"shwo\" is not a command of vexonctl. Did you mean \"show\"?" + listsCommands;
+    QTest::newRow("misspelt watch")
+        << QStringList{"wacth"}
+        << "\"wacth\" is not a command of vexonctl. Did you mean \"watch\"?" + listsCommands;
     QTest::newRow("operand missing")
-        << QStringList{"edid", "save", "0"} << notACommand.arg("edid save 0");
-    QTest::newRow("operand too many") << QStringList{"list", "0"} << notACommand.arg("list 0");
-    QTest::newRow("set without a device") << QStringList{"set"} << notACommand.arg("set");
+        << QStringList{"edid", "save", "0"} << notComplete.arg("edid save 0", "edid");
+    QTest::newRow("operand too many")
+        << QStringList{"list", "0"} << notComplete.arg("list 0", "list");
+    QTest::newRow("set without a device") << QStringList{"set"} << notComplete.arg("set", "set");
     QTest::newRow("option the command does not take")
         << QStringList{"edid", "save", "0", "out.bin", "--json"}
-        << "An option was given that \"edid save\" does not take.";
+        << "\"edid save\" does not take the option --json." + listsCommands;
     QTest::newRow("--yes on a reading command")
-        << QStringList{"list", "--yes"} << "An option was given that \"list\" does not take.";
-    QTest::newRow("unknown option") << QStringList{"list", "--all"} << "Unknown option 'all'.";
+        << QStringList{"list", "--yes"}
+        << "\"list\" does not take the option --yes." + listsCommands;
+    QTest::newRow("unknown option") << QStringList{"list", "--all"}
+                                    << "\"--all\" is not an option of vexonctl." + listsCommands;
+    QTest::newRow("misspelt option")
+        << QStringList{"list", "--jsno"}
+        << "\"--jsno\" is not an option of vexonctl. Did you mean \"--json\"?" + listsCommands;
+    QTest::newRow("a dash and a number, named as typed")
+        << QStringList{"set", "-1", "volume=3"}
+        << "\"-1\" is not an option of vexonctl." + listsCommands;
     QTest::newRow("--from without its file")
-        << QStringList{"set", "0", "--from"} << "Missing value after '--from'.";
+        << QStringList{"set", "0", "--from"} << "Missing value after '--from'." + listsCommands;
 }
 
 void TestCliParsing::refusesALineThatIsNoCommand()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, sentence);
+    QFETCH(QString, text);
 
     const ParsedCommand parsed = parseCommandLine(QStringList{"vexonctl"} + arguments);
     QCOMPARE(parsed.kind, ParsedCommand::Kind::BadUsage);
-    QCOMPARE(parsed.text, sentence + " \"vexonctl --help\" lists the commands.");
+    QCOMPARE(parsed.text, text);
     QVERIFY(!parsed.run);
+}
+
+void TestCliParsing::givesTheHelpAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("help word") << QStringList{"/home/me/build/cli/vexonctl", "help", "set"}
+                               << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
+                                  "[--force] [--no-wait]";
+    QTest::newRow("watch --help") << QStringList{"vexonctl", "watch", "--help"}
+                                  << "Usage: vexonctl watch [--json] [--no-wait]";
+    QTest::newRow("--help after the command")
+        << QStringList{"vexonctl", "firmware", "update", "--help"}
+        << "Usage: vexonctl firmware check FILE [--json]";
+    // The general help names the program vexonctl, not the path it was started by.
+    QTest::newRow("--help") << QStringList{"/home/me/build/cli/vexonctl", "--help"}
+                            << "Usage: vexonctl [options] command";
+    QTest::newRow("help of an unknown word")
+        << QStringList{"./vexonctl", "help", "erase"} << "Usage: vexonctl [options] command";
+}
+
+void TestCliParsing::givesTheHelpAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+
+    const ParsedCommand parsed = parseCommandLine(arguments);
+    QCOMPARE(parsed.kind, ParsedCommand::Kind::Help);
+    QCOMPARE(parsed.text.section(QLatin1Char('\n'), 0, 0), firstLine);
 }
 
 QTEST_GUILESS_MAIN(TestCliParsing)
