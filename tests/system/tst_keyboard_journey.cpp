@@ -63,8 +63,8 @@ constexpr int settleMs = 50;
 
 // A key's effect shows within this time, even on a busy machine under a sanitizer.
 constexpr int stepTimeoutMs = 60000;
-// A Tab that moves the focus onto a control draws its ring; the few stops that draw
-// none (fields of the Firmware page) end the wait for a change after this time.
+// A Tab that moves the focus onto a control draws its ring; a stop that draws none
+// (the Firmware page's read-only file field) ends the wait for a change after this.
 constexpr int tabDrawTimeoutMs = 4000;
 // Three rounds through every stop of the window.
 constexpr int maximumTabs = 45;
