@@ -52,7 +52,8 @@ Rectangle {
         background: Rectangle {
             color: "white"
             border.width: 2
-            border.color: "gray"
+            // Shows where the keyboard is, as the other text fields do.
+            border.color: imgFileTextField.activeFocus ? "#2d6d9f" : "gray"
         }
     }
 

@@ -110,17 +110,23 @@ bool X11Windows::closeWindowTitled(const QString &title, int timeoutMs) const
     return true;
 }
 
-void X11Windows::pressAndRelease(unsigned long window, const QPoint &at, int times) const
+void X11Windows::movePointer(unsigned long window, const QPoint &at) const
 {
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    // Without a window manager nothing raises a window on a click: raise it first,
-    // so the click cannot land on a window that covers it.
-    XRaiseWindow(m_display, window);
     XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), at.x(), at.y(), &rootX,
                           &rootY, &child);
     XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+    XFlush(m_display);
+}
+
+void X11Windows::pressAndRelease(unsigned long window, const QPoint &at, int times) const
+{
+    // Without a window manager nothing raises a window on a click: raise it first,
+    // so the click cannot land on a window that covers it.
+    XRaiseWindow(m_display, window);
+    movePointer(window, at);
     for (int i = 0; i < times; ++i) {
         XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
         XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
@@ -136,6 +142,23 @@ void X11Windows::click(unsigned long window, const QPoint &at) const
 void X11Windows::doubleClick(unsigned long window, const QPoint &at) const
 {
     pressAndRelease(window, at, 2);
+}
+
+void X11Windows::giveKeyboard(unsigned long window) const
+{
+    // Without a window manager nothing hands a window the keyboard by itself.
+    XRaiseWindow(m_display, window);
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XFlush(m_display);
+}
+
+void X11Windows::pressKey(unsigned long window, unsigned long keySym) const
+{
+    giveKeyboard(window);
+    const KeyCode key = XKeysymToKeycode(m_display, keySym);
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    XFlush(m_display);
 }
 
 QImage X11Windows::grab(unsigned long window) const

@@ -1,6 +1,6 @@
 // The test's side of the virtual X server: finds a top-level window by its
 // title, asks it to close as a window manager's close button does, clicks into
-// it as a user would and takes a screenshot of it.
+// it and types into it as a user would and takes a screenshot of it.
 #pragma once
 
 #include <QImage>
@@ -30,6 +30,14 @@ public:
     // coordinates, through the XTEST extension, as a real mouse would.
     void click(unsigned long window, const QPoint &at) const;
     void doubleClick(unsigned long window, const QPoint &at) const;
+    // Moves the pointer to `at`, in the window's coordinates, without a click.
+    void movePointer(unsigned long window, const QPoint &at) const;
+    // Raises the window and gives it the keyboard, as a window manager does for
+    // the window a user picks; the program then makes it its active window.
+    void giveKeyboard(unsigned long window) const;
+    // Gives the window the keyboard and presses and releases the key `keySym`
+    // (an X key symbol such as XK_Tab) through the XTEST extension.
+    void pressKey(unsigned long window, unsigned long keySym) const;
     // What the window shows now; null when it cannot be read.
     QImage grab(unsigned long window) const;
 
