@@ -135,4 +135,22 @@ TestCase {
         compare([ring.width, ring.height], size)
         verify(ring.border.width > 0 && ring.z > 0)
     }
+
+    // Text fields show the keyboard by their frame, the firmware file field too.
+    function test_textFieldsShowTheKeyboardByTheirFrame_data() {
+        return [{ tag: "firmware file", name: "imgFileTextField", page: 0 },
+                { tag: "device name", name: "deviceNameTextField", page: 2 }]
+    }
+
+    function test_textFieldsShowTheKeyboardByTheirFrame(data) {
+        AppActions.selectPage(data.page)
+        var field = scene.find(content, data.name)
+        verify(field)
+        scene.find(content, "deviceListView").focus = false
+        window.contentItem.forceActiveFocus()
+        var idle = String(field.background.border.color)
+        tabTo(data.name)
+        verify(field.activeFocus)
+        verify(String(field.background.border.color) !== idle)
+    }
 }
