@@ -281,6 +281,7 @@ private slots:
     void theLockFileIsOpenToAllUsers();
     void anUnusableLockFileIsRefused_data();
     void anUnusableLockFileIsRefused();
+    void nothingIsDoneWhileTheWindowRuns_data();
     void nothingIsDoneWhileTheWindowRuns();
     void bashCompletion_data();
     void bashCompletion();
@@ -1696,8 +1697,18 @@ void VexonctlTest::anUnusableLockFileIsRefused()
         QCOMPARE(fileContent(target), QByteArray("keep"));
 }
 
+void VexonctlTest::nothingIsDoneWhileTheWindowRuns_data()
+{
+    // The window is seen through the machine's lock folder, whatever the
+    // temporary folder of the vexonctl run.
+    QTest::addColumn<bool>("otherTemporaryFolder");
+    QTest::newRow("the window's TMPDIR") << false;
+    QTest::newRow("another TMPDIR") << true;
+}
+
 void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
 {
+    QFETCH(bool, otherTemporaryFolder);
     VirtualDisplay display;
     QVERIFY(display.isRunning());
     X11Windows x11;
@@ -1706,11 +1717,17 @@ void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
     const auto window = sandbox.start();
     QVERIFY2(window->waitForOutput(logLine::listening), qPrintable(window->output()));
     QFile::remove(sandbox.journalPath());
+    QTemporaryDir otherFolder;
+    QVERIFY(otherFolder.isValid());
+    if (otherTemporaryFolder)
+        sandbox.setEnvironment(QStringLiteral("TMPDIR"), otherFolder.path());
 
     const QList<QStringList> commands = {
         {QStringLiteral("list")},
         {QStringLiteral("show"), QStringLiteral("0")},
         {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10")},
+        {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10"),
+         QStringLiteral("--no-wait")},
         {QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("0"),
          sandbox.filePath(QStringLiteral("e.bin"))},
     };
