@@ -234,7 +234,7 @@ bool SettingParser::takeEdid(const QByteArray &content, const EdidSummary &summa
                                  ? QStringLiteral(" Give --force to write it anyway.")
                                  : QString()));
     m_changes.edidIndex = 0;
-    m_changes.edidBlock = summary.valid ? withHdmiAudioExtension(content) : content;
+    m_changes.edidBlock = edidBlockToWrite(content);
     return true;
 }
 

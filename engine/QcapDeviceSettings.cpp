@@ -2,8 +2,10 @@
 // pipe, USB names and the fixed output resolution, each a custom property.
 #include "DeviceNames.h"
 #include "Edid.h"
+#include "EdidSummary.h"
 #include "LibraryCall.h"
 #include "QcapDevice.h"
+#include "RegularFile.h"
 #include "SupportedDevices.h"
 #include "VolumeScale.h"
 
@@ -91,7 +93,10 @@ QByteArray QcapDevice::readEdid(uint32_t slot, bool *answered)
 
 bool QcapDevice::writeEdidFile(const QString &path, uint32_t slot)
 {
-    const QByteArray block = readFileOfExactSize(path, edidBlockSize);
+    // A monitor's 128-byte EDID is written as 256 bytes that keep sound coming.
+    const RegularFileRead file = readRegularFile(path, edidBlockSize);
+    const QByteArray block =
+        file.result == RegularFileRead::Read ? edidBlockToWrite(file.content) : QByteArray();
     if (block.isEmpty())
         return false;
     return selectEdidSlot(m_handle, slot) && setBytes(m_handle, EdidTransfer, block);
