@@ -125,6 +125,9 @@ bool SettingParser::addObject(const QJsonObject &object)
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+        // A reading the device did not answer, as show --json gives it: nothing to write.
+        if (it.value().isNull())
+            continue;
         if (!add(it.key(), it.value()))
             return false;
     }
