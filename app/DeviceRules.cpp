@@ -145,21 +145,18 @@ bool DeviceRules::isVendorFirmwarePath(const QString &path) const
     return ::isVendorFirmwarePath(path);
 }
 
-QString DeviceRules::edidFileProblem(const QString &path) const
+namespace {
+
+// Why the content of an EDID file cannot be sent to a device; empty when it can.
+QString edidFileProblem(const RegularFileRead &file, const EdidSummary &summary)
 {
-    const RegularFileRead file = readRegularFile(path, edidBlockSize);
     switch (file.result) {
     case RegularFileRead::Read:
-        // The window sends the file as it is, so a monitor's 128-byte EDID,
-        // valid as it is, would not fit the device.
-        if (file.content.size() != edidBlockSize)
-            return QStringLiteral("It holds %1 bytes; an EDID file holds exactly %2.")
-                .arg(file.content.size())
-                .arg(edidBlockSize);
-        return summariseEdid(file.content).problem;
+        return summary.problem;
     case RegularFileRead::TooLarge:
-        return QStringLiteral("It holds more than %1 bytes; an EDID file holds exactly %1.")
-            .arg(edidBlockSize);
+        return QStringLiteral("It holds more than %1 bytes; an EDID file holds %2 or %1.")
+            .arg(edidBlockSize)
+            .arg(edidBlockSize / 2);
     case RegularFileRead::NotRegular:
         return QStringLiteral("It is not a regular file.");
     case RegularFileRead::CannotOpen:
@@ -167,6 +164,20 @@ QString DeviceRules::edidFileProblem(const QString &path) const
         break;
     }
     return QStringLiteral("The file cannot be read.");
+}
+
+} // namespace
+
+QVariantMap DeviceRules::checkEdidFile(const QString &path) const
+{
+    const RegularFileRead file = readRegularFile(path, edidBlockSize);
+    const EdidSummary summary = summariseEdid(file.content);
+    const QString problem = edidFileProblem(file, summary);
+    QString warning = problem.isEmpty() ? edidSoundWarning(summary) : QString();
+    if (!warning.isEmpty())
+        warning[0] = warning.at(0).toUpper();
+    return {{QStringLiteral("problem"), problem},
+            {QStringLiteral("warning"), warning.isEmpty() ? warning : warning + QLatin1Char('.')}};
 }
 
 QString DeviceRules::deviceListName(const QString &deviceName, const QString &firmwareVersion,

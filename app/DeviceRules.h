@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 class DeviceRules : public QObject
 {
@@ -63,9 +64,11 @@ public:
     Q_INVOKABLE bool firmwareSupportsFixedResolution(const QString &firmwareVersion) const;
     Q_INVOKABLE bool isWritableDeviceName(const QString &name) const;
     Q_INVOKABLE bool isVendorFirmwarePath(const QString &path) const;
-    // Why the EDID file at path cannot be sent to a device, one sentence; empty
-    // when it can. Reads at most one block from a regular file.
-    Q_INVOKABLE QString edidFileProblem(const QString &path) const;
+    // The EDID file at path, read once (at most one block, from a regular file):
+    // { problem, warning }. problem: why it cannot be sent to a device, one
+    // sentence, empty when it can; warning: why a device with it would receive
+    // no sound, empty when it would.
+    Q_INVOKABLE QVariantMap checkEdidFile(const QString &path) const;
     // "Vexon HD+ (22.07.12) [VXH220]", a device's line in the device list.
     Q_INVOKABLE QString deviceListName(const QString &deviceName, const QString &firmwareVersion,
                                        const QString &serialNumber) const;

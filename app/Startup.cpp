@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ActionCreatorBridge.h"
+#include "DeviceLock.h"
 #include "EngineActions.h"
 #include "FramePacer.h"
 #include "OsServices.h"
@@ -56,6 +57,25 @@ QObject *fetchActionCreator(QObject *rootWindow)
     return actions.value<QObject *>();
 }
 
+// The window drives the devices for its whole run, so it holds the machine's
+// device lock alone; a vexonctl that finds the window running does nothing. A
+// vexonctl that is changing devices (a firmware update) is waited for.
+bool holdDevices(DeviceLock &lock)
+{
+    if (lock.open()) {
+        const DeviceLock::Attempt attempt = lock.tryTake(DeviceLock::Mode::Exclusive);
+        if (attempt == DeviceLock::Attempt::Taken)
+            return true;
+        if (attempt == DeviceLock::Attempt::Busy) {
+            qCInfo(lcApp) << "waiting for vexonctl to finish with the devices";
+            if (lock.take(DeviceLock::Mode::Exclusive))
+                return true;
+        }
+    }
+    qCCritical(lcApp).noquote() << lock.problem();
+    return false;
+}
+
 } // namespace
 
 QUrl rootSceneAddress()
@@ -74,6 +94,9 @@ int run(int argc, char *argv[], const QUrl &rootScene)
         qCDebug(lcApp) << "another instance is running or the instance marker failed";
         return -1;
     }
+    DeviceLock devices;
+    if (!holdDevices(devices))
+        return -1;
 
     prepareApplicationClass();
     registerProgramQmlTypes();
@@ -88,7 +111,7 @@ int run(int argc, char *argv[], const QUrl &rootScene)
     }
     QObject *rootWindow = qmlEngine.rootObjects().constFirst();
     if (auto *window = qobject_cast<QWindow *>(rootWindow))
-        os::acceptRestoreRequests(window, guard.instanceKey());
+        os::acceptRestoreRequests(window, guard.restoreAddress());
 
     EngineActions actions;
     if (!joinActionCreator(fetchActionCreator(rootWindow), actions)) {

@@ -5,6 +5,7 @@
 #include "FixedResolution.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -26,6 +27,9 @@ struct DeviceRecord
     int volume = 0;
     unsigned transferPipe = 0;
     FixedResolution output;
+    // The settings (names of setting::) whose values above the device did not
+    // answer: they are unknown.
+    QSet<QString> unanswered;
 };
 
 // A supported device the search asked to open that did not open.

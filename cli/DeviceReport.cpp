@@ -103,6 +103,10 @@ QJsonObject settings(const DeviceRecord &device)
         {QStringLiteral("transfer-pipe"), labelAt(transferPipeLabels(), int(device.transferPipe))},
         {QStringLiteral("output"), outputText(device.output)},
     };
+    for (const QString &unknown : device.unanswered) {
+        if (values.contains(unknown))
+            values.insert(unknown, QJsonValue());
+    }
     // Only what set can change on this model, so the object can be copied to its kind.
     if (offersPreferredEdid(device.hardwareId)) {
         values.insert(QStringLiteral("edid"), preferredEdidLabel(device));
@@ -129,7 +133,7 @@ QStringList detailLines(const DeviceRecord &device)
 {
     const QJsonObject values = settings(device);
     const auto setting = [&](const char *key) {
-        return values.value(QLatin1String(key)).toVariant().toString();
+        return shown(values.value(QLatin1String(key)).toVariant().toString());
     };
     return {
         QStringLiteral("Device %1: %2").arg(device.number).arg(listName(device)),

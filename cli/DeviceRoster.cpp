@@ -4,6 +4,7 @@
 #include "EdidSummary.h"
 #include "EngineActions.h"
 #include "QcapEngine.h"
+#include "SettingWrites.h"
 #include "Unanswered.h"
 #include "Wait.h"
 
@@ -36,15 +37,24 @@ void DeviceRoster::connectResults()
     });
     connect(&m_actions, &EngineActions::deviceAudioInput, this,
             [this](QVariant id, QVariant index) {
-                update(id, [&](DeviceRecord &device) { device.audioInput = index.toUInt(); });
+                update(id, [&](DeviceRecord &device) {
+                    device.audioInput = index.toUInt();
+                    device.unanswered.remove(setting::audioInput);
+                });
             });
     connect(&m_actions, &EngineActions::deviceAudioVolume, this,
             [this](QVariant id, QVariant volume) {
-                update(id, [&](DeviceRecord &device) { device.volume = volume.toInt(); });
+                update(id, [&](DeviceRecord &device) {
+                    device.volume = volume.toInt();
+                    device.unanswered.remove(setting::volume);
+                });
             });
     connect(&m_actions, &EngineActions::deviceTransferPipe, this,
             [this](QVariant id, QVariant index) {
-                update(id, [&](DeviceRecord &device) { device.transferPipe = index.toUInt(); });
+                update(id, [&](DeviceRecord &device) {
+                    device.transferPipe = index.toUInt();
+                    device.unanswered.remove(setting::transferPipe);
+                });
             });
     connect(
         &m_actions, &EngineActions::fixedSingleCustomizedResolution, this,
@@ -52,6 +62,7 @@ void DeviceRoster::connectResults()
             update(id, [&](DeviceRecord &device) {
                 device.output = {enable.toBool(), width.toUInt(), height.toUInt(),
                                  framerate.toUInt()};
+                device.unanswered.remove(setting::output);
             });
         });
     connect(&m_actions, &EngineActions::deviceSerialText, this, [this](QVariant id, QString text) {
@@ -61,6 +72,10 @@ void DeviceRoster::connectResults()
     connect(&m_engine, &QcapEngine::edidBinaryData, this, [this](QVariant id, QString text) {
         update(id,
                [&](DeviceRecord &device) { device.edid = answeredEdid(edidFromHexDump(text)); });
+    });
+    // Follows the action that carried the unanswered value, and marks it unknown.
+    connect(&m_engine, &QcapEngine::readingUnanswered, this, [this](QVariant id, QString name) {
+        update(id, [&](DeviceRecord &device) { device.unanswered.insert(name); });
     });
     connect(
         &m_engine, &QcapEngine::deviceInputFormat, this, [this](QVariant id, QVariantMap format) {
@@ -84,15 +99,19 @@ bool DeviceRoster::search(Signals signalWait)
         if (!recordOf(id))
             m_unopened.append({id, m_requestedHardwareIds.at(id)});
     }
-    if (signalWait == Signals::Skipped)
-        return true;
+    if (signalWait == Signals::Awaited)
+        awaitSignals();
+    return true;
+}
+
+void DeviceRoster::awaitSignals()
+{
     waitUntil(
         [this] {
             return std::all_of(m_devices.cbegin(), m_devices.cend(),
                                [](const DeviceRecord &device) { return device.signalReported; });
         },
         signalSettleMs);
-    return true;
 }
 
 bool DeviceRoster::waitForEngine(int timeoutMs)

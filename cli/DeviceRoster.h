@@ -25,6 +25,9 @@ public:
     // signalSettleMs: a device without signal reports nothing). False when the
     // engine did not answer in time.
     bool search(Signals signalWait = Signals::Awaited);
+    // Waits until each open device has reported its input signal, at most
+    // signalSettleMs: a device without signal reports nothing.
+    void awaitSignals();
 
     QList<DeviceRecord> devices() const { return m_devices; }
     QList<UnopenedDevice> unopened() const { return m_unopened; }

@@ -54,13 +54,8 @@ QString soundText(const EdidSummary &summary)
         return QStringLiteral("one block of 128 bytes; written to a device it is extended to "
                               "256 bytes with a CTA-861 block that declares HDMI and "
                               "2-channel audio");
-    if (summary.declaresAudio && summary.declaresHdmi)
-        return QStringLiteral("declared");
-    return QStringLiteral("%1, %2: a capture device with this EDID receives no sound")
-        .arg(summary.declaresAudio ? QStringLiteral("audio declared")
-                                   : QStringLiteral("no audio declared"),
-             summary.declaresHdmi ? QStringLiteral("HDMI declared")
-                                  : QStringLiteral("no HDMI declared"));
+    const QString warning = edidSoundWarning(summary);
+    return warning.isEmpty() ? QStringLiteral("declared") : warning;
 }
 
 } // namespace

@@ -4,9 +4,20 @@
 #include "QcapEngine.h"
 #include "SingleInstanceApp.h"
 
+#include <QThread>
+
 namespace {
 
 constexpr int closeTimeoutMs = 60000;
+// How often a waiting run looks at the lock again, and whether the window took it.
+constexpr unsigned long lockPollMs = 100;
+
+ExitCode refuseWhileTheWindowRuns()
+{
+    output::error(QStringLiteral("The Vexon+ configuration tool is running; close its window "
+                                 "first, so that only one program drives the devices."));
+    return WindowRunning;
+}
 
 } // namespace
 
@@ -25,13 +36,14 @@ Session::~Session()
 
 ExitCode Session::open(Access access, Discovery discovery)
 {
+    // The window holds the device lock for its whole run: it is looked for
+    // before the lock is waited on, and again once the lock is taken.
+    if (windowProgramRuns())
+        return refuseWhileTheWindowRuns();
     if (const ExitCode refused = lockDevices(access))
         return refused;
-    if (windowProgramRuns()) {
-        output::error(QStringLiteral("The Vexon+ configuration tool is running; close its window "
-                                     "first, so that only one program drives the devices."));
-        return WindowRunning;
-    }
+    if (windowProgramRuns())
+        return refuseWhileTheWindowRuns();
     m_engine = std::make_unique<QcapEngine>(m_actions, AudioPlayback::Off);
     m_roster = std::make_unique<DeviceRoster>(m_actions, *m_engine);
     return discovery == Discovery::None ? Done : readBack(discovery);
@@ -119,23 +131,30 @@ ExitCode Session::take(DeviceLock &lock, DeviceLock::Mode mode)
         output::error(lock.problem());
         return DeviceFailed;
     }
-    const DeviceLock::Attempt attempt = lock.tryTake(mode);
-    if (attempt == DeviceLock::Attempt::Taken)
-        return Done;
+    DeviceLock::Attempt attempt = lock.tryTake(mode);
+    if (attempt == DeviceLock::Attempt::Busy && windowProgramRuns())
+        return refuseWhileTheWindowRuns();
     if (attempt == DeviceLock::Attempt::Busy && m_whenBusy == WhenBusy::Refuse) {
         output::error(QStringLiteral("Another vexonctl is using the devices, and --no-wait was "
                                      "given; nothing was done."));
         return DeviceFailed;
     }
-    if (attempt == DeviceLock::Attempt::Busy) {
+    if (attempt == DeviceLock::Attempt::Busy)
         output::notice(mode == DeviceLock::Mode::Shared
                            ? QStringLiteral("Waiting for another vexonctl to finish changing "
                                             "devices.")
                            : QStringLiteral("Waiting for other vexonctl runs to finish with the "
                                             "devices."));
-        if (lock.take(mode))
-            return Done;
+    // Looked at again and again rather than waited on, so that a window started
+    // meanwhile, which holds the lock until it ends, is seen.
+    while (attempt == DeviceLock::Attempt::Busy) {
+        QThread::msleep(lockPollMs);
+        if (windowProgramRuns())
+            return refuseWhileTheWindowRuns();
+        attempt = lock.tryTake(mode);
     }
+    if (attempt == DeviceLock::Attempt::Taken)
+        return Done;
     output::error(lock.problem());
     return DeviceFailed;
 }

@@ -125,6 +125,9 @@ bool SettingParser::addObject(const QJsonObject &object)
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+        // A reading the device did not answer, as show --json gives it: nothing to write.
+        if (it.value().isNull())
+            continue;
         if (!add(it.key(), it.value()))
             return false;
     }
@@ -234,7 +237,7 @@ bool SettingParser::takeEdid(const QByteArray &content, const EdidSummary &summa
                                  ? QStringLiteral(" Give --force to write it anyway.")
                                  : QString()));
     m_changes.edidIndex = 0;
-    m_changes.edidBlock = summary.valid ? withHdmiAudioExtension(content) : content;
+    m_changes.edidBlock = edidBlockToWrite(content);
     return true;
 }
 

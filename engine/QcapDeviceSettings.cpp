@@ -2,8 +2,10 @@
 // pipe, USB names and the fixed output resolution, each a custom property.
 #include "DeviceNames.h"
 #include "Edid.h"
+#include "EdidSummary.h"
 #include "LibraryCall.h"
 #include "QcapDevice.h"
+#include "RegularFile.h"
 #include "SupportedDevices.h"
 #include "VolumeScale.h"
 
@@ -45,8 +47,23 @@ bool setBytes(void *handle, uint32_t property, const QByteArray &bytes)
         static_cast<uint32_t>(bytes.size())));
 }
 
-// A read's out-value starts at zero, so an unanswered read gives zero; whether
-// the library succeeded goes to *answered, when it is given.
+// A read's out-value starts at a number no device reports, so that a device
+// that returns without filling it in is told from one that answers; either
+// way an unanswered read gives zero.
+constexpr uint32_t notFilledIn = 0xFFFFFFFFu;
+
+// Zero for a value the device did not fill in; whether it answered goes to
+// *answered, when it is given.
+uint32_t answeredValue(bool succeeded, uint32_t value, bool *answered)
+{
+    const bool read = succeeded && value != notFilledIn;
+    if (answered)
+        *answered = read;
+    return read ? value : 0;
+}
+
+// A read's bytes start at zero, so an unanswered read gives zeros; whether the
+// library succeeded goes to *answered, when it is given.
 QByteArray getBytes(void *handle, uint32_t property, int size, bool *answered)
 {
     QByteArray bytes(size, '\0');
@@ -59,11 +76,9 @@ QByteArray getBytes(void *handle, uint32_t property, int size, bool *answered)
 
 uint32_t getValue(void *handle, uint32_t property, bool *answered)
 {
-    uint32_t value = 0;
+    uint32_t value = notFilledIn;
     const bool read = succeeded(QCAP_GET_DEVICE_CUSTOM_PROPERTY(handle, property, &value));
-    if (answered)
-        *answered = read;
-    return value;
+    return answeredValue(read, value, answered);
 }
 
 // Selects the EDID slot for the transfer that follows.
@@ -91,7 +106,10 @@ QByteArray QcapDevice::readEdid(uint32_t slot, bool *answered)
 
 bool QcapDevice::writeEdidFile(const QString &path, uint32_t slot)
 {
-    const QByteArray block = readFileOfExactSize(path, edidBlockSize);
+    // A monitor's 128-byte EDID is written as 256 bytes that keep sound coming.
+    const RegularFileRead file = readRegularFile(path, edidBlockSize);
+    const QByteArray block =
+        file.result == RegularFileRead::Read ? edidBlockToWrite(file.content) : QByteArray();
     if (block.isEmpty())
         return false;
     return selectEdidSlot(m_handle, slot) && setBytes(m_handle, EdidTransfer, block);
@@ -101,11 +119,9 @@ uint32_t QcapDevice::readAudioInput(bool *answered)
 {
     if (m_modelName == propertyAudioModel)
         return getValue(m_handle, AudioInput, answered);
-    uint32_t index = 0;
+    uint32_t index = notFilledIn;
     const bool read = succeeded(QCAP_GET_AUDIO_INPUT(m_handle, &index));
-    if (answered)
-        *answered = read;
-    return index;
+    return answeredValue(read, index, answered);
 }
 
 bool QcapDevice::writeAudioInput(uint32_t index)

@@ -203,12 +203,14 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     emit deviceSerialText(id, device.serialText());
 
     // A read the library refuses reports what an unanswered read leaves; the
-    // log tells which.
+    // log and the command line are told which.
     bool answered = true;
     const auto note = [&](const QString &setting) {
-        if (!answered)
-            qCDebug(lcEngine).noquote() << "device" << device.id() << "did not answer its"
-                                        << settingWords(setting) << "when it was opened";
+        if (answered)
+            return;
+        qCDebug(lcEngine).noquote() << "device" << device.id() << "did not answer its"
+                                    << settingWords(setting) << "when it was opened";
+        emit readingUnanswered(id, setting);
     };
     emit deviceAudioInput(id, uint(device.readAudioInput(&answered)));
     note(setting::audioInput);
@@ -217,12 +219,12 @@ void QcapEngine::announceDevice(const QVariant &id, QcapDevice &device)
     emit deviceTransferPipe(id, uint(device.readTransferPipe(&answered)));
     note(setting::transferPipe);
     const QByteArray edid = device.readEdid(1, &answered);
-    note(setting::edid);
     emit preferredEdid(id, int(builtInEdidIndex(builtInEdidFolder(), edid)));
+    note(setting::edid);
     const FixedResolution resolution = device.readFixedResolution(&answered);
-    note(setting::output);
     emit fixedSingleCustomizedResolution(id, resolution.enable, uint(resolution.width),
                                          uint(resolution.height), uint(resolution.framerate));
+    note(setting::output);
 }
 
 void QcapEngine::signalStatus(QVariant id, QString status)

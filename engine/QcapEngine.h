@@ -64,6 +64,10 @@ signals:
     // Details the window does not show, for the command line; they are not actions.
     // The EDID block read while the device was opened, as a hex dump.
     void edidBinaryData(QVariant id, QString text);
+    // Right after the action that reported `setting` (a name of setting::) when
+    // the device was opened: the device did not answer that read, so the value
+    // the action carried is what an unanswered read leaves, not the device's.
+    void readingUnanswered(QVariant id, QString setting);
     // The input format behind each deviceSignalStatus, just before it (keys as
     // inputFormatFields writes them).
     void deviceInputFormat(QVariant id, QVariantMap format);

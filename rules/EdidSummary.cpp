@@ -194,6 +194,25 @@ EdidSummary summariseEdidFile(const QString &path, QByteArray *content)
     return summary;
 }
 
+QByteArray edidBlockToWrite(const QByteArray &content)
+{
+    if (content.size() == edidBlockSize)
+        return content;
+    const QByteArray extended = withHdmiAudioExtension(content);
+    return extended.size() == edidBlockSize ? extended : QByteArray();
+}
+
+QString edidSoundWarning(const EdidSummary &summary)
+{
+    if (summary.extendedWhenWritten || (summary.declaresAudio && summary.declaresHdmi))
+        return QString();
+    return QStringLiteral("%1, %2: a capture device with this EDID receives no sound")
+        .arg(summary.declaresAudio ? QStringLiteral("audio declared")
+                                   : QStringLiteral("no audio declared"),
+             summary.declaresHdmi ? QStringLiteral("HDMI declared")
+                                  : QStringLiteral("no HDMI declared"));
+}
+
 QByteArray withHdmiAudioExtension(const QByteArray &edid)
 {
     if (edid.size() != blockSize || !summariseEdid(edid).valid)

@@ -48,6 +48,16 @@ EdidSummary summariseEdidFile(const QString &path, QByteArray *content = nullptr
 // comes back unchanged.
 QByteArray withHdmiAudioExtension(const QByteArray &edid);
 
+// The 256 bytes a device takes for an EDID file's content: 256 bytes as they
+// are, a valid 128-byte EDID extended by withHdmiAudioExtension; empty for
+// anything else.
+QByteArray edidBlockToWrite(const QByteArray &content);
+
+// Why a source sends a capture device with this EDID no sound ("no audio
+// declared, HDMI declared: a capture device with this EDID receives no sound");
+// empty when it declares both, or gains both when it is written.
+QString edidSoundWarning(const EdidSummary &summary);
+
 // The block behind a hex dump as edidHexDump writes it; empty unless it holds
 // exactly one EDID block.
 QByteArray edidFromHexDump(const QString &text);

@@ -2,23 +2,32 @@
 
 #include "OsServices.h"
 
-#include <QSharedMemory>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 
 // Every build that must recognise another uses this same text.
 const char SingleInstanceApp::fallbackInstanceKey[] = "TarvellVexonPlusConfigTool01";
 static_assert(sizeof(SingleInstanceApp::fallbackInstanceKey) - 1 == 28,
               "the fallback key is 28 characters long");
 
-SingleInstanceApp::SingleInstanceApp()
-    : m_instanceKey(instanceKeyFor(os::machineUuid())),
-      m_marker(new QSharedMemory(m_instanceKey, this))
+namespace {
+
+// The key may hold any character; a digest of it is always a valid file name.
+QString markerPathFor(const QString &instanceKey)
 {
+    const QByteArray digest =
+        QCryptographicHash::hash(instanceKey.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir(QFileInfo(DeviceLock::path()).absolutePath())
+        .filePath(QStringLiteral("vexon-window-") + QString::fromLatin1(digest) +
+                  QStringLiteral(".lock"));
 }
 
-SingleInstanceApp::~SingleInstanceApp()
+} // namespace
+
+SingleInstanceApp::SingleInstanceApp()
+    : m_markerPath(markerPathFor(instanceKeyFor(os::machineUuid()))), m_marker(m_markerPath)
 {
-    if (m_marker->isAttached())
-        m_marker->detach();
 }
 
 QString SingleInstanceApp::instanceKeyFor(const QString &machineUuid)
@@ -31,32 +40,25 @@ QString SingleInstanceApp::instanceKeyFor(const QString &machineUuid)
 
 bool SingleInstanceApp::isFirstInstance(const QString &title)
 {
-    if (anotherInstanceHoldsMarker()) {
-        os::restoreRunningInstance(title, m_instanceKey);
+    if (!m_marker.open())
         return false;
+    // Of two starts at the same moment only one can take the lock.
+    switch (m_marker.tryTake(DeviceLock::Mode::Exclusive)) {
+    case DeviceLock::Attempt::Taken:
+        return true;
+    case DeviceLock::Attempt::Busy:
+        m_marker.close();
+        os::restoreRunningInstance(title, restoreAddress());
+        return false;
+    case DeviceLock::Attempt::Failed:
+        break;
     }
-    // Of two starts at the same moment only one can create the segment.
-    return m_marker->create(1, QSharedMemory::ReadWrite);
+    m_marker.close();
+    return false;
 }
 
 bool SingleInstanceApp::anotherInstanceHoldsMarker()
 {
-    if (!m_marker->attach(QSharedMemory::ReadOnly))
-        return false;
-    m_marker->detach();
-#ifdef _WIN32
-    // The system closes a crashed holder's handle, so an existing marker always
-    // has a live holder.
-    return true;
-#else
-    // A System V segment outlives a holder that was killed. Detaching removes a
-    // segment that no process is attached to any more, so it is still there
-    // only while a live instance holds it; a second look tells the two apart.
-    // A live holder never lets go before it ends, so two starts at the same
-    // moment still meet at the create step, where only one can win.
-    if (!m_marker->attach(QSharedMemory::ReadOnly))
-        return false;
-    m_marker->detach();
-    return true;
-#endif
+    DeviceLock look(m_markerPath);
+    return look.open() && look.tryTake(DeviceLock::Mode::Shared) == DeviceLock::Attempt::Busy;
 }

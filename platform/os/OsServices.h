@@ -19,14 +19,15 @@ void uninitialiseThreadCom();
 QString machineUuid();
 
 // Brings the running first instance's window back on screen: the top-level
-// window titled exactly `title` (Windows), or the window that listens under
-// `instanceKey` (elsewhere). Nothing happens when there is no such window yet.
-void restoreRunningInstance(const QString &title, const QString &instanceKey);
+// window titled exactly `title` (Windows), or the window that listens at the
+// local socket `address` (elsewhere). Nothing happens when there is no such
+// window yet.
+void restoreRunningInstance(const QString &title, const QString &address);
 
 // Lets a later start restore `window` through restoreRunningInstance with the
-// same `instanceKey`. Call once the window exists, only in the first instance.
+// same `address`. Call once the window exists, only in the first instance.
 // Windows finds the window by its title and needs nothing here.
-void acceptRestoreRequests(QWindow *window, const QString &instanceKey);
+void acceptRestoreRequests(QWindow *window, const QString &address);
 
 // Whether a process with this id runs now (one of another user's counts too).
 bool isProcessRunning(qint64 processId);

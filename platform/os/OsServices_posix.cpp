@@ -1,6 +1,5 @@
 #include "OsServices.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -32,14 +31,6 @@ QString readMachineIdFile(const char *path)
     return QString::fromLatin1(text).trimmed();
 }
 
-// The key may hold any character; a digest of it is always a valid socket name.
-QString restoreServerName(const QString &instanceKey)
-{
-    const QByteArray digest =
-        QCryptographicHash::hash(instanceKey.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("vexon-restore-") + QString::fromLatin1(digest);
-}
-
 // How long a later start waits for the running instance to take its call. The
 // socket is local, so a live listener answers at once.
 constexpr int connectTimeoutMs = 1000;
@@ -60,11 +51,11 @@ QString machineUuid()
     return {};
 }
 
-void restoreRunningInstance(const QString &, const QString &instanceKey)
+void restoreRunningInstance(const QString &, const QString &address)
 {
     // The connection itself is the request; the first instance needs no payload.
     QLocalSocket socket;
-    socket.connectToServer(restoreServerName(instanceKey));
+    socket.connectToServer(address);
     if (socket.waitForConnected(connectTimeoutMs)) {
         qCDebug(lcOs) << "asked the running instance to restore its window";
         socket.disconnectFromServer();
@@ -73,12 +64,11 @@ void restoreRunningInstance(const QString &, const QString &instanceKey)
     }
 }
 
-void acceptRestoreRequests(QWindow *window, const QString &instanceKey)
+void acceptRestoreRequests(QWindow *window, const QString &address)
 {
     // Only the holder of the instance marker gets here, so a socket file left
     // behind by a killed earlier instance is stale and may be removed.
-    const QString name = restoreServerName(instanceKey);
-    QLocalServer::removeServer(name);
+    QLocalServer::removeServer(address);
     auto *server = new QLocalServer(window);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(server, &QLocalServer::newConnection, window, [server, window] {
@@ -90,7 +80,7 @@ void acceptRestoreRequests(QWindow *window, const QString &instanceKey)
             qCDebug(lcOs) << "restored the window for a second start";
         }
     });
-    if (server->listen(name))
+    if (server->listen(address))
         qCDebug(lcOs) << "listening for restore requests";
     else
         qCWarning(lcOs) << "cannot listen for restore requests:" << server->errorString();

@@ -5,7 +5,8 @@ import "../stores"
 import "FileUrl.js" as FileUrl
 
 // Chooses a custom EDID file for the selected device. A file that is no sound
-// EDID block is not sent; `refused` says why.
+// EDID block is not sent; `refused` says why. One that is sent but keeps a
+// capture device from receiving sound is sent with `warned`.
 FileDialog {
     objectName: "edidFileDialog"
     title: "Select EDID file"
@@ -13,13 +14,17 @@ FileDialog {
     folder: shortcuts.home
 
     signal refused(string reason)
+    signal warned(string warning)
 
     onAccepted: {
         const path = FileUrl.localPathFromUrl(fileUrls[0])
-        const problem = DeviceRules.edidFileProblem(path)
-        if (problem !== "")
-            refused(problem)
-        else
-            AppActions.setPreferredEdid(MainStore.selectDeviceId, 0, path)
+        const check = DeviceRules.checkEdidFile(path)
+        if (check.problem !== "") {
+            refused(check.problem)
+            return
+        }
+        AppActions.setPreferredEdid(MainStore.selectDeviceId, 0, path)
+        if (check.warning !== "")
+            warned(check.warning)
     }
 }

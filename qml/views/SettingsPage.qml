@@ -90,10 +90,16 @@ Rectangle {
     OnDemandDialog {
         id: edidFileDialog
         source: "EdidFileDialog.qml"
-        onLoaded: item.refused.connect(function (reason) {
-            if (page.content)
-                page.content.showStatus("EDID file not sent. " + reason)
-        })
+        onLoaded: {
+            item.refused.connect(function (reason) {
+                if (page.content)
+                    page.content.showStatus("EDID file not sent. " + reason)
+            })
+            item.warned.connect(function (warning) {
+                if (page.content)
+                    page.content.showStatus("EDID file sent. " + warning)
+            })
+        }
     }
 
     CustomComboBox {

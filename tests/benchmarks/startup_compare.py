@@ -27,10 +27,9 @@ BARE_TITLE = "Bare Qt Quick window"
 # for that read makes every run end at the same point.
 DEVICE_LOCKED_CALL = "QCAP_GET_VIDEO_CURRENT_INPUT_FORMAT"
 WAIT_SECONDS = 60
-# The tool's exit code when it finds a running copy. Each run has a private
-# TMPDIR, but the shared-memory key is made from a file's inode there, and on a
-# machine where other programs make and delete temporary files a new run can
-# meet a key still held by an unrelated process: such a run is started again.
+# The tool's exit code when it finds a running copy. Each run keeps its instance
+# marker beside a device lock of its own (VEXON_DEVICE_LOCK); a run that is
+# turned away all the same is started again.
 SECOND_INSTANCE_EXIT = 255
 ATTEMPTS = 3
 
@@ -102,7 +101,8 @@ def run_once(program, title, closer, display, devices, work):
     """One run; returns (CPU seconds, peak resident MiB)."""
     run_dir = tempfile.mkdtemp(dir=work)
     journal = os.path.join(run_dir, "journal")
-    env = dict(os.environ, DISPLAY=display, TMPDIR=run_dir, VEXON_SIM_JOURNAL=journal)
+    env = dict(os.environ, DISPLAY=display, TMPDIR=run_dir, VEXON_SIM_JOURNAL=journal,
+               VEXON_DEVICE_LOCK=os.path.join(run_dir, "devices.lock"))
     for name in ("QT_QPA_PLATFORM", "QT_QUICK_BACKEND"):
         env.pop(name, None)
     process = subprocess.Popen([program], env=env, cwd=os.path.dirname(program),

@@ -197,7 +197,7 @@ PagesFixture {
         function test_refusedEdidFileSaysWhy_data() {
             return [
                 { tag: "wrong size", file: "short_edid.bin",
-                  text: "EDID file not sent. It holds 100 bytes; an EDID file holds exactly 256." },
+                  text: "EDID file not sent. It holds 100 bytes; an EDID file holds 128 or 256." },
                 { tag: "bad checksum", file: "bad_checksum_edid.bin",
                   text: "EDID file not sent. The checksum of the first EDID block is wrong." }
             ];
@@ -217,22 +217,57 @@ PagesFixture {
             verify(!statusLine.truncated, "the whole reason is shown");
         }
 
-        function test_edidFileProblems_data() {
+        // A file that is sent says so only when a device with it would receive no sound.
+        function test_sentEdidFileWarnsOfNoSound_data() {
             return [
-                { tag: "sound", file: "../../data/edid/EDID.TARVELL.bin", problem: "" },
-                { tag: "too long", file: "data/long_edid.bin",
-                  problem: "It holds more than 256 bytes; an EDID file holds exactly 256." },
-                // Valid, but the window sends files unchanged and the device takes 256 bytes.
-                { tag: "a monitor's 128 bytes", file: "data/monitor_edid.bin",
-                  problem: "It holds 128 bytes; an EDID file holds exactly 256." },
-                { tag: "a folder", file: "data", problem: "It is not a regular file." },
-                { tag: "missing", file: "data/none.bin", problem: "The file cannot be read." }
+                { tag: "audio and HDMI", file: "../../data/edid/EDID.TARVELL.bin", text: "" },
+                { tag: "a monitor's 128 bytes, extended when written", file: "data/monitor_edid.bin",
+                  text: "" },
+                { tag: "neither", file: "data/silent_edid.bin",
+                  text: "EDID file sent. No audio declared, no HDMI declared: a capture device "
+                        + "with this EDID receives no sound." }
             ];
         }
 
-        function test_edidFileProblems(data) {
+        function test_sentEdidFileWarnsOfNoSound(data) {
+            const statusLine = findChild(fixture.content, "statusLine");
+            statusLine.text = "";
+            const file = Qt.resolvedUrl(data.file);
+            pick(edidBox, 0);
+            openEdidDialog();
+            edidDialog.clearSelection();
+            verify(edidDialog.addSelection(file));
+            edidDialog.accept();
+            compare(fixture.spy.ofType("setPreferredEdid"), [{
+                "id": 0, "index": 0,
+                "filePath": decodeURIComponent(String(file).substring("file://".length))
+            }]);
+            compare(statusLine.text, data.text);
+        }
+
+        function test_edidFileChecks_data() {
+            const noSound = "No audio declared, no HDMI declared: a capture device with this EDID "
+                          + "receives no sound.";
+            return [
+                { tag: "sound", file: "../../data/edid/EDID.TARVELL.bin", problem: "", warning: "" },
+                { tag: "too long", file: "data/long_edid.bin", warning: "",
+                  problem: "It holds more than 256 bytes; an EDID file holds 128 or 256." },
+                // Valid, and extended with audio and HDMI when it is written.
+                { tag: "a monitor's 128 bytes", file: "data/monitor_edid.bin", problem: "",
+                  warning: "" },
+                { tag: "no audio, no HDMI", file: "data/silent_edid.bin", problem: "",
+                  warning: noSound },
+                { tag: "a folder", file: "data", problem: "It is not a regular file.", warning: "" },
+                { tag: "missing", file: "data/none.bin", problem: "The file cannot be read.",
+                  warning: "" }
+            ];
+        }
+
+        function test_edidFileChecks(data) {
             const path = decodeURIComponent(String(Qt.resolvedUrl(data.file)).substring("file://".length));
-            compare(DeviceRules.edidFileProblem(path), data.problem);
+            const check = DeviceRules.checkEdidFile(path);
+            compare(check.problem, data.problem);
+            compare(check.warning, data.warning);
         }
 
         function test_selectingAnotherDeviceSendsNothing() {

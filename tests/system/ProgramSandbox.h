@@ -1,7 +1,8 @@
 // Starts the program under test as a separate process in a sandbox of its own:
-// a private temporary folder serves as its TMPDIR, which holds the instance
-// marker's key file and the restore socket, so concurrent test runs never see
-// each other's instances. World and journal files live there too.
+// a private temporary folder serves as its TMPDIR and holds its device lock
+// (VEXON_DEVICE_LOCK), beside which the instance marker and the restore socket
+// live, so concurrent test runs never see each other's instances. World and
+// journal files live there too.
 #pragma once
 
 #include <QProcess>

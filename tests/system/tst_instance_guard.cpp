@@ -28,8 +28,8 @@ private slots:
     void laterGuardWithoutAWindowRestoresNothing();
 
 private:
-    // Each test gets its own marker namespace: the key file and the restore
-    // socket live in TMPDIR.
+    // Each test gets its own marker namespace: the marker and the restore
+    // socket live beside the device lock.
     std::unique_ptr<QTemporaryDir> m_tmp;
 };
 
@@ -37,7 +37,8 @@ void InstanceGuardTest::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
+    qputenv("VEXON_DEVICE_LOCK",
+            QFile::encodeName(m_tmp->filePath(QStringLiteral("devices.lock"))));
 }
 
 void InstanceGuardTest::instanceKeyFollowsTheMachineUuid_data()
@@ -111,7 +112,7 @@ void InstanceGuardTest::laterGuardRestoresTheFirstWindow()
     QVERIFY(first.isFirstInstance(title));
     QWindow window;
     window.setTitle(title);
-    os::acceptRestoreRequests(&window, first.instanceKey());
+    os::acceptRestoreRequests(&window, first.restoreAddress());
     window.setWindowStates(stateBefore);
     window.setVisible(shown);
     QCOMPARE(window.windowState(), stateBefore);

@@ -236,6 +236,7 @@ private slots:
     void setChecksNamesBeforeOpeningDevices_data();
     void setChecksNamesBeforeOpeningDevices();
     void settingsFromStandardInput();
+    void setSearchesOnce();
     void settingsCopiedFromAShowDocument();
     void aCustomEdidDeviceGoesBackAndOver();
     void aWriteTheDeviceDoesNotKeepEndsWithOne_data();
@@ -281,6 +282,7 @@ private slots:
     void theLockFileIsOpenToAllUsers();
     void anUnusableLockFileIsRefused_data();
     void anUnusableLockFileIsRefused();
+    void nothingIsDoneWhileTheWindowRuns_data();
     void nothingIsDoneWhileTheWindowRuns();
     void bashCompletion_data();
     void bashCompletion();
@@ -446,7 +448,9 @@ void VexonctlTest::readingsNeverAnsweredAreUnknown()
     const FinishedProgram text = sandbox.ctl({"show", "0"});
     QCOMPARE(text.exitCode, 0);
     for (const char *line : {"  Firmware:        unknown\n", "  Serial:          unknown\n",
-                             "  Preferred EDID:  unknown\n", " fps, unknown; audio "})
+                             "  Preferred EDID:  unknown\n", " fps, unknown; audio ",
+                             "  Audio input:     unknown\n", "  Volume:          unknown\n",
+                             "  Transfer pipe:   unknown\n", "  Output:          unknown\n"})
         QVERIFY2(text.standardOutput.contains(QLatin1String(line)),
                  qPrintable(text.standardOutput));
     QVERIFY(!text.standardOutput.contains(QLatin1String("00.00.00")));
@@ -458,6 +462,15 @@ void VexonctlTest::readingsNeverAnsweredAreUnknown()
                 .toObject()
                 .value(QStringLiteral("colourSpace"))
                 .isNull());
+    const QJsonObject settings = json.value(QStringLiteral("settings")).toObject();
+    for (const char *key : {"audio-input", "volume", "transfer-pipe", "output"})
+        QVERIFY2(settings.value(QLatin1String(key)).isNull(), key);
+
+    // A value read back that the device did not answer is no value it keeps.
+    const FinishedProgram set = sandbox.ctl({"set", "0", "volume=80"});
+    QCOMPARE(set.exitCode, 1);
+    QVERIFY2(set.standardError.contains(QLatin1String("did not take the new volume")),
+             qPrintable(set.standardError));
 
     const QString saved = sandbox.filePath(QStringLiteral("saved.bin"));
     const FinishedProgram save = sandbox.ctl({"edid", "save", "0", saved});
@@ -727,6 +740,25 @@ void VexonctlTest::aWriteTheDeviceDoesNotKeepEndsWithOne()
     QCOMPARE(sentences, QStringList{sentence});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.standardOutput, QString());
+}
+
+void VexonctlTest::setSearchesOnce()
+{
+    // Without a signal to wait for; the device is opened once, by one search,
+    // and shown as its read-back echoes left it.
+    QJsonObject dark = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                              QStringLiteral("VXH2207000123"));
+    dark.insert(QStringLiteral("input"), QJsonValue());
+    CtlSandbox sandbox(QJsonArray{dark});
+
+    const FinishedProgram result =
+        sandbox.ctl({"set", "0", "volume=80", "transfer-pipe=bulk", "output=1280x720@30"});
+    QCOMPARE(result.exitCode, 0);
+    for (const char *line : {"  Volume:          80\n", "  Transfer pipe:   Bulk\n",
+                             "  Output:          1280x720@30\n", "  Input signal:    no signal\n"})
+        QVERIFY2(result.standardOutput.contains(QLatin1String(line)),
+                 qPrintable(result.standardOutput));
+    QCOMPARE(journalCallCount(fileContent(sandbox.journalPath()), "QCAP_CREATE"), 1);
 }
 
 void VexonctlTest::settingsCopiedFromAShowDocument()
@@ -1696,8 +1728,18 @@ void VexonctlTest::anUnusableLockFileIsRefused()
         QCOMPARE(fileContent(target), QByteArray("keep"));
 }
 
+void VexonctlTest::nothingIsDoneWhileTheWindowRuns_data()
+{
+    // The window is seen through the machine's lock folder, whatever the
+    // temporary folder of the vexonctl run.
+    QTest::addColumn<bool>("otherTemporaryFolder");
+    QTest::newRow("the window's TMPDIR") << false;
+    QTest::newRow("another TMPDIR") << true;
+}
+
 void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
 {
+    QFETCH(bool, otherTemporaryFolder);
     VirtualDisplay display;
     QVERIFY(display.isRunning());
     X11Windows x11;
@@ -1706,11 +1748,17 @@ void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
     const auto window = sandbox.start();
     QVERIFY2(window->waitForOutput(logLine::listening), qPrintable(window->output()));
     QFile::remove(sandbox.journalPath());
+    QTemporaryDir otherFolder;
+    QVERIFY(otherFolder.isValid());
+    if (otherTemporaryFolder)
+        sandbox.setEnvironment(QStringLiteral("TMPDIR"), otherFolder.path());
 
     const QList<QStringList> commands = {
         {QStringLiteral("list")},
         {QStringLiteral("show"), QStringLiteral("0")},
         {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10")},
+        {QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("volume=10"),
+         QStringLiteral("--no-wait")},
         {QStringLiteral("edid"), QStringLiteral("save"), QStringLiteral("0"),
          sandbox.filePath(QStringLiteral("e.bin"))},
     };

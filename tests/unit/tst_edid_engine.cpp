@@ -3,6 +3,7 @@
 // opened. The built-in files are the real ones in the folder "bin" beside the
 // test program.
 #include "Edid.h"
+#include "EdidSummary.h"
 #include "TestSupport.h"
 #include "qcap_sim_control.h"
 
@@ -47,6 +48,18 @@ QByteArray withLowerCaseLetter(QByteArray block)
     return block;
 }
 
+// A monitor's EDID of one block: a built-in file's first block, without extension.
+QByteArray oneBlockEdid()
+{
+    QByteArray block = builtInFile(1).left(edidBlockSize / 2);
+    block[126] = 0;
+    char sum = 0;
+    for (int i = 0; i < 127; ++i)
+        sum = char(sum + block.at(i));
+    block[127] = char(-sum);
+    return block;
+}
+
 } // namespace
 
 class TestEdidEngine : public QObject
@@ -59,6 +72,8 @@ private slots:
 
     void setPreferredEdidWritesTheChosenFile_data();
     void setPreferredEdidWritesTheChosenFile();
+    void customFileOfOtherSizes_data();
+    void customFileOfOtherSizes();
     void unknownDeviceIdWritesNothing();
     void openedDeviceReportsItsBuiltInIndex_data();
     void openedDeviceReportsItsBuiltInIndex();
@@ -142,6 +157,41 @@ void TestEdidEngine::setPreferredEdidWritesTheChosenFile()
     const QByteArray expected =
         written == 0 ? QByteArray(edidBlockSize, 'c') : builtInFile(written);
     QCOMPARE(edidWrites(), QList<QByteArray>{expected});
+}
+
+void TestEdidEngine::customFileOfOtherSizes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("written"); // as withHdmiAudioExtension extends it
+
+    QByteArray badChecksum = oneBlockEdid();
+    badChecksum[127] = char(badChecksum.at(127) + 1);
+    QTest::newRow("a valid block of 128 bytes") << oneBlockEdid() << true;
+    QTest::newRow("128 bytes with a bad checksum") << badChecksum << false;
+    QTest::newRow("100 bytes") << QByteArray(100, 'c') << false;
+    QTest::newRow("257 bytes") << QByteArray(edidBlockSize + 1, 'c') << false;
+}
+
+void TestEdidEngine::customFileOfOtherSizes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, written);
+    QVERIFY(summariseEdid(oneBlockEdid()).valid);
+    const QString path = m_dir.filePath(QStringLiteral("other.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    openOneDevice();
+    qcapsim::clearJournal();
+
+    m_fixture->recorder().emitAction("setPreferredEdid", {0, 0, path});
+    m_fixture->settle();
+
+    const QByteArray extended = withHdmiAudioExtension(content);
+    QCOMPARE(edidWrites(), written ? QList<QByteArray>{extended} : QList<QByteArray>());
+    if (written)
+        QCOMPARE(extended.size(), edidBlockSize);
 }
 
 void TestEdidEngine::unknownDeviceIdWritesNothing()
