@@ -48,6 +48,7 @@ const QString usage = QStringLiteral(R"(Commands:
                                              update a device's firmware
   recover FILE.img [--yes] [--json]          bring back a device stuck in its
                                              boot loader and update it
+  metrics                                    the devices as Prometheus gauges
 DEVICE is the number "list" prints or the device's full serial text.
 Commands that open devices wait while another vexonctl changes them (a
   firmware update, for instance); with --no-wait they end with exit code 1.
@@ -72,6 +73,7 @@ QList<CommandForm> commandForms()
          Yes | Json | NoWait | AllowUnchecked,
          updateFirmware},
         {{QStringLiteral("recover")}, 1, Yes | Json | NoWait, recoverFirmware},
+        {{QStringLiteral("metrics")}, 0, 0, printMetrics},
     };
 }
 

@@ -35,3 +35,5 @@ ExitCode checkEdid(const CommandLine &command);
 ExitCode checkFirmware(const CommandLine &command);
 ExitCode updateFirmware(const CommandLine &command);
 ExitCode recoverFirmware(const CommandLine &command);
+// Metrics: the devices as Prometheus gauges; never waits.
+ExitCode printMetrics(const CommandLine &command);
