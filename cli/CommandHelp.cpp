@@ -24,9 +24,13 @@ const QMap<QString, QString> &helpTexts()
                         "number, serial text, signal). A changing vexonctl run goes first.")},
         {QStringLiteral("set"),
          QStringLiteral(
-             "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force] [--no-wait]\n"
-             "       vexonctl set DEVICE --from SETTINGS.json|- [--force] [--no-wait]\n"
-             "Changes settings; every value is checked first, and one invalid value writes\n"
+             "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force] [--dry-run]\n"
+             "                    [--json] [--no-wait]\n"
+             "       vexonctl set DEVICE --from SETTINGS.json|- [--force] [--dry-run] [--json]\n"
+             "                    [--no-wait]\n"
+             "Changes the settings whose value differs from the device's and lists each one\n"
+             "as \"volume: 50 -> 80\" or \"volume: 50 (unchanged)\"; --dry-run lists them and\n"
+             "writes nothing. Every value is checked first, and one invalid value writes\n"
              "nothing. A write the device refuses or reads back otherwise ends with exit\n"
              "code 1. --from takes a \"show --json\" document or an object of settings\n"
              "(\"-\": standard input). --force writes an EDID file that fails the check.\n"

@@ -10,7 +10,15 @@
 
 namespace {
 
-enum Option { Json = 1, Yes = 2, Force = 4, From = 8, NoWait = 16, AllowUnchecked = 32 };
+enum Option {
+    Json = 1,
+    Yes = 2,
+    Force = 4,
+    From = 8,
+    NoWait = 16,
+    AllowUnchecked = 32,
+    DryRun = 64
+};
 
 // The name of the first option among `options`.
 QString optionName(int options)
@@ -18,7 +26,8 @@ QString optionName(int options)
     static const QList<QPair<Option, QString>> names{
         {Json, QStringLiteral("json")},      {Yes, QStringLiteral("yes")},
         {Force, QStringLiteral("force")},    {From, QStringLiteral("from")},
-        {NoWait, QStringLiteral("no-wait")}, {AllowUnchecked, QStringLiteral("allow-unchecked")}};
+        {NoWait, QStringLiteral("no-wait")}, {AllowUnchecked, QStringLiteral("allow-unchecked")},
+        {DryRun, QStringLiteral("dry-run")}};
     for (const auto &name : names) {
         if (options & name.first)
             return name.second;
@@ -39,8 +48,9 @@ const QString usage = QStringLiteral(R"(Commands:
   show DEVICE [--json]                       everything about one device
   watch [--json]                             a line per device plugged in,
                                              unplugged or changing its input
-  set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force]
-  set DEVICE --from SETTINGS.json [--force]  change settings
+  set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force] [--dry-run] [--json]
+  set DEVICE --from SETTINGS.json [--force] [--dry-run] [--json]
+                                             change the settings that differ
   edid save DEVICE FILE                      save the device's EDID (256 bytes)
   edid check FILE [--json]                   check an EDID file
   firmware check FILE [--json]               check a firmware file
@@ -64,7 +74,7 @@ QList<CommandForm> commandForms()
         {{QStringLiteral("list")}, 0, Json | NoWait, listDevices},
         {{QStringLiteral("show")}, 1, Json | NoWait, showDevice},
         {{QStringLiteral("watch")}, 0, Json | NoWait, watchDevices},
-        {{QStringLiteral("set")}, -1, Force | From | NoWait, setSettings},
+        {{QStringLiteral("set")}, -1, Force | From | NoWait | DryRun | Json, setSettings},
         {{QStringLiteral("edid"), QStringLiteral("save")}, 2, NoWait, saveEdid},
         {{QStringLiteral("edid"), QStringLiteral("check")}, 1, Json, checkEdid},
         {{QStringLiteral("firmware"), QStringLiteral("check")}, 1, Json, checkFirmware},
@@ -120,7 +130,9 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
     const QCommandLineOption allowUnchecked(
         QStringLiteral("allow-unchecked"),
         QStringLiteral("Send a firmware file whose content cannot be checked (\"bit\")."));
-    parser.addOptions({json, yes, force, from, noWait, allowUnchecked});
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("Show what would change; write nothing."));
+    parser.addOptions({json, yes, force, from, noWait, allowUnchecked, dryRun});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See above."));
 
     if (!parser.parse(arguments)) {
@@ -130,7 +142,7 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
             sentence += QLatin1Char('.');
         QStringList names{QStringLiteral("help-all")};
         for (const QCommandLineOption &option :
-             {help, version, json, yes, force, from, noWait, allowUnchecked})
+             {help, version, json, yes, force, from, noWait, allowUnchecked, dryRun})
             names << option.names();
         return badUsage(optionProblem(arguments, names, from.names(), sentence));
     }
@@ -158,11 +170,12 @@ ParsedCommand parseCommandLine(const QStringList &arguments)
     command.force = parser.isSet(force);
     command.fromFile = parser.value(from);
     command.allowUnchecked = parser.isSet(allowUnchecked);
+    command.dryRun = parser.isSet(dryRun);
     command.whenBusy = parser.isSet(noWait) ? WhenBusy::Refuse : WhenBusy::Wait;
     const int given = (command.json ? Json : 0) | (command.yes ? Yes : 0) |
                       (command.force ? Force : 0) | (parser.isSet(from) ? From : 0) |
                       (parser.isSet(noWait) ? NoWait : 0) |
-                      (command.allowUnchecked ? AllowUnchecked : 0);
+                      (command.allowUnchecked ? AllowUnchecked : 0) | (command.dryRun ? DryRun : 0);
 
     for (const CommandForm &form : commandForms()) {
         if (!matches(form, command.words))

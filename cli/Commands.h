@@ -17,6 +17,7 @@ struct CommandLine
     bool yes = false;
     bool force = false;
     bool allowUnchecked = false; // send a firmware file whose content cannot be checked
+    bool dryRun = false;         // show the plan, write nothing
     WhenBusy whenBusy = WhenBusy::Wait;
     QString fromFile;
 };

@@ -1,6 +1,7 @@
-// set: every value checked first, then each written through the engine slot the
-// window's action reaches; a write the device refused or a value it reads back
-// other than written ends the command with the device failure.
+// set: every value checked first, then each one that differs from the device's
+// written through the engine slot the window's action reaches; a write the
+// device refused or a value it reads back other than written ends the command
+// with the device failure.
 #include "AudioInputChoice.h"
 #include "Commands.h"
 #include "DeviceReport.h"
@@ -9,6 +10,7 @@
 #include "Output.h"
 #include "Session.h"
 #include "SettingChanges.h"
+#include "SettingPlan.h"
 #include "WriteConfirmation.h"
 
 #include <QFile>
@@ -96,6 +98,14 @@ void write(EngineActions &actions, const DeviceRecord &device, const SettingChan
             uint(changes.output->framerate));
 }
 
+void showPlan(const SettingPlan &plan, bool json)
+{
+    if (json)
+        output::document(plan.json());
+    else
+        output::line(plan.lines().join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 ExitCode setSettings(const CommandLine &command)
@@ -116,8 +126,11 @@ ExitCode setSettings(const CommandLine &command)
 
     Session session(command.whenBusy);
     const DeviceRecord *device = nullptr;
-    if (const ExitCode refused = session.openFor(Session::Access::Changes, command.words.at(1),
-                                                 device, Session::Discovery::SearchWithoutSignals))
+    // A dry run only reads, so it takes the reading lock.
+    const Session::Access access =
+        command.dryRun ? Session::Access::ReadOnly : Session::Access::Changes;
+    if (const ExitCode refused = session.openFor(access, command.words.at(1), device,
+                                                 Session::Discovery::SearchWithoutSignals))
         return refused;
 
     SettingParser parser(*device, command.force);
@@ -129,12 +142,19 @@ ExitCode setSettings(const CommandLine &command)
         return BadUsage;
     }
 
+    const DeviceRecord before = *device;
+    const SettingPlan plan(before, parser.changes());
+    if (command.dryRun || !plan.changesAnything()) {
+        showPlan(plan, command.json);
+        return Done;
+    }
+
     // Found again by its serial text, which a search cannot renumber.
     const QString name =
         device->serialText.isEmpty() ? QString::number(device->number) : device->serialText;
     // The engine takes an EDID as a file: the checked (and perhaps extended)
     // bytes are handed over in one that lives until the device has been read back.
-    const SettingChanges &changes = parser.changes();
+    const SettingChanges &changes = plan.writes();
     QTemporaryFile edidFile;
     if (changes.edidIndex == 0 &&
         (!edidFile.open() || edidFile.write(changes.edidBlock) != changes.edidBlock.size() ||
@@ -143,7 +163,6 @@ ExitCode setSettings(const CommandLine &command)
                           .arg(edidFile.errorString()));
         return DeviceFailed;
     }
-    const DeviceRecord before = *device;
     const WriteConfirmation confirmation(session.actions(), before.number);
     write(session.actions(), before, changes, edidFile.fileName());
     if (const ExitCode failed = session.awaitAnswers())
@@ -161,8 +180,12 @@ ExitCode setSettings(const CommandLine &command)
     // the record: the device is shown as it now reads without a second search.
     // Only its input signal, which the search before the writes did not wait
     // for, is waited for now.
+    showPlan(plan, command.json);
+    if (command.json)
+        return Done;
     session.roster().awaitSignals();
     const DeviceRecord *changed = session.roster().find(name).device;
+    output::line(QString());
     output::line(report::detailLines(changed ? *changed : before).join(QLatin1Char('\n')));
     return Done;
 }

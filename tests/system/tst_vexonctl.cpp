@@ -237,6 +237,11 @@ private slots:
     void setChecksNamesBeforeOpeningDevices();
     void settingsFromStandardInput();
     void setSearchesOnce();
+    void setWritesOnlyWhatDiffers_data();
+    void setWritesOnlyWhatDiffers();
+    void aDeviceFedItsOwnSettingsWritesNothing();
+    void dryRunWritesNothing_data();
+    void dryRunWritesNothing();
     void settingsCopiedFromAShowDocument();
     void aCustomEdidDeviceGoesBackAndOver();
     void aWriteTheDeviceDoesNotKeepEndsWithOne_data();
@@ -531,8 +536,6 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
     QTest::newRow("SDI label") << QStringList{"VXS2207000456", "audio-input=SDI + Line in"}
                                << QStringList{"1 255,3", "1 251,77"};
     QTest::newRow("bulk") << QStringList{"0", "transfer-pipe=bulk"} << QStringList{"0 10,0"};
-    QTest::newRow("isochronous") << QStringList{"1", "transfer-pipe=Isochronous"}
-                                 << QStringList{"1 10,1"};
     QTest::newRow("name") << QStringList{"0", "name=Capture Video 2"}
                           << QStringList{"0 1201,15 4361707475726520566964656f2032",
                                          "0 1202,15 4361707475726520417564696f2032", "0 1200,1"};
@@ -545,9 +548,6 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
     QTest::newRow("fixed output at the largest size")
         << QStringList{"1", "output=1920x1200@20"}
         << QStringList{"1 215,1", "1 233,12 80070000b004000014000000"};
-    QTest::newRow("fixed output off sends what the page shows")
-        << QStringList{"0", "output=off"}
-        << QStringList{"0 215,0", "0 233,12 00000000000000003c000000"};
     QTest::newRow("built-in EDID by resolution")
         << QStringList{"0", "edid=auto"}
         << QStringList{"0 978,1", "0 968,0", "0 965,256 " + autoEdid};
@@ -576,8 +576,9 @@ void VexonctlTest::validSettingsReachExactlyTheirDevice()
     QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
     QCOMPARE(result.standardError, QString());
     QCOMPARE(sandbox.writes(), writes);
-    // The device is read back and shown afterwards.
-    QVERIFY(result.standardOutput.startsWith(QLatin1String("Device ")));
+    // The device is read back and shown after the plan.
+    QVERIFY2(result.standardOutput.contains(QLatin1String("\n\nDevice ")),
+             qPrintable(result.standardOutput));
 }
 
 void VexonctlTest::invalidSettingsWriteNothing_data()
@@ -761,6 +762,137 @@ void VexonctlTest::setSearchesOnce()
     QCOMPARE(journalCallCount(fileContent(sandbox.journalPath()), "QCAP_CREATE"), 1);
 }
 
+void VexonctlTest::setWritesOnlyWhatDiffers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("plan"); // the line that shows the setting
+    // The default world: device 0 the HDMI model at volume 50, audio input
+    // "HDMI", isochronous, the fixed output off and a custom EDID.
+    QTest::newRow("volume equal") << QStringList{"0", "volume=50"} << QStringList()
+                                  << "volume: 50 (unchanged)";
+    QTest::newRow("volume different")
+        << QStringList{"0", "volume=80"} << QStringList{"0 251,108"} << "volume: 50 -> 80";
+    QTest::newRow("audio input equal")
+        << QStringList{"0", "audio-input=0"} << QStringList() << "audio-input: HDMI (unchanged)";
+    QTest::newRow("audio input different, then the volume")
+        << QStringList{"0", "audio-input=1"} << QStringList{"0 255,1", "0 251,77"}
+        << "audio-input: HDMI -> ";
+    QTest::newRow("transfer pipe equal")
+        << QStringList{"0", "transfer-pipe=isochronous"} << QStringList()
+        << "transfer-pipe: Isochronous (unchanged)";
+    QTest::newRow("transfer pipe different")
+        << QStringList{"0", "transfer-pipe=bulk"} << QStringList{"0 10,0"}
+        << "transfer-pipe: Isochronous -> Bulk";
+    QTest::newRow("output equal") << QStringList{"0", "output=off"} << QStringList()
+                                  << "output: off (unchanged)";
+    QTest::newRow("output different") << QStringList{"0", "output=1280x720@30"}
+                                      << QStringList{"0 215,1", "0 233,12 00050000d00200001e000000"}
+                                      << "output: off -> 1280x720@30";
+    QTest::newRow("custom EDID equal, by its bytes")
+        << QStringList{"0", "edid=OWN_EDID"} << QStringList() << "edid: Custom (unchanged)";
+    QTest::newRow("custom EDID of other bytes")
+        << QStringList{"0", "edid=" + builtIn720}
+        << QStringList{"0 978,1", "0 968,0",
+                       "0 965,256 " + QString::fromLatin1(fileContent(builtIn720).toHex())}
+        << "edid: Custom -> Custom";
+    QTest::newRow("EDID different")
+        << QStringList{"0", "edid=auto"}
+        << QStringList{"0 978,1", "0 968,0",
+                       "0 965,256 " + QString::fromLatin1(fileContent(builtInAuto).toHex())}
+        << "edid: Custom -> Auto";
+    QTest::newRow("name equal to the camera list's")
+        << QStringList{"0", "name=Vexon HD+"} << QStringList() << "name: Vexon HD+ (unchanged)";
+    QTest::newRow("name different, with why it may come again")
+        << QStringList{"0", "name=Capture Video 2"}
+        << QStringList{"0 1201,15 4361707475726520566964656f2032",
+                       "0 1202,15 4361707475726520417564696f2032", "0 1200,1"}
+        << "name: Vexon HD+ -> Capture Video 2 (the camera list shows a new name once the "
+           "device is plugged in again; until then it is written again)";
+}
+
+void VexonctlTest::setWritesOnlyWhatDiffers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, plan);
+    CtlSandbox sandbox;
+    // A file holding the very bytes of the device's custom EDID.
+    const QString ownEdid = sandbox.filePath(QStringLiteral("own.bin"));
+    const QJsonObject shown = parseDocument(sandbox.ctl({"show", "0", "--json"}));
+    writeFile(ownEdid, QByteArray::fromHex(shown.value(QStringLiteral("settings"))
+                                               .toObject()
+                                               .value(QStringLiteral("edidData"))
+                                               .toString()
+                                               .toLatin1()));
+    QFile::remove(sandbox.journalPath());
+    arguments.replaceInStrings(QStringLiteral("OWN_EDID"), ownEdid);
+
+    const FinishedProgram result = sandbox.ctl(QStringList{QStringLiteral("set")} + arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(sandbox.writes(), writes);
+    QVERIFY2(result.standardOutput.startsWith(plan), qPrintable(result.standardOutput));
+
+    const FinishedProgram json =
+        sandbox.ctl(QStringList{QStringLiteral("set")} + arguments + QStringList{"--json"});
+    QVERIFY2(json.exitCode == 0, qPrintable(json.standardError));
+    const QJsonObject document = parseDocument(json);
+    QCOMPARE(document.value(QStringLiteral("number")).toInt(-1), 0);
+    QVERIFY(document.value(QStringLiteral("serial")).isString());
+    // Each world starts afresh, so the JSON run finds the same difference.
+    QCOMPARE(document.value(QStringLiteral("changed")).toBool(), !writes.isEmpty());
+    const QJsonArray changes = document.value(QStringLiteral("changes")).toArray();
+    QCOMPARE(changes.size(), writes.isEmpty() ? 0 : 1);
+    if (!writes.isEmpty())
+        QCOMPARE(changes.first().toObject().value(QStringLiteral("setting")).toString(),
+                 arguments.last().section(QLatin1Char('='), 0, 0));
+}
+
+void VexonctlTest::aDeviceFedItsOwnSettingsWritesNothing()
+{
+    CtlSandbox sandbox;
+    const FinishedProgram shown = sandbox.ctl({"show", "0", "--json"});
+    QCOMPARE(shown.exitCode, 0);
+    const QString document = sandbox.filePath(QStringLiteral("own.json"));
+    writeFile(document, shown.standardOutput.toUtf8());
+    QFile::remove(sandbox.journalPath());
+
+    const FinishedProgram result = sandbox.ctl({"set", "0", "--from", document, "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(sandbox.writes(), QStringList());
+    const QJsonObject plan = parseDocument(result);
+    QCOMPARE(plan.value(QStringLiteral("changed")).toBool(true), false);
+    QCOMPARE(plan.value(QStringLiteral("changes")).toArray(), QJsonArray());
+}
+
+void VexonctlTest::dryRunWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("plan");
+    QTest::newRow("text") << QStringList{"0", "volume=80", "output=off", "--dry-run"}
+                          << "volume: 50 -> 80\noutput: off (unchanged)\n";
+    QTest::newRow("JSON")
+        << QStringList{"0", "volume=80", "output=off", "--dry-run", "--json"}
+        << R"({"changed":true,"changes":[{"from":50,"setting":"volume","to":80}],)"
+           R"("number":0,"serial":"VXH2207000123"})";
+}
+
+void VexonctlTest::dryRunWritesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, plan);
+    CtlSandbox sandbox;
+    const FinishedProgram result = sandbox.ctl(QStringList{QStringLiteral("set")} + arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(sandbox.writes(), QStringList());
+    if (arguments.contains(QStringLiteral("--json")))
+        QCOMPARE(
+            QString::fromUtf8(QJsonDocument(parseDocument(result)).toJson(QJsonDocument::Compact)),
+            plan);
+    else
+        QCOMPARE(result.standardOutput, plan);
+}
+
 void VexonctlTest::settingsCopiedFromAShowDocument()
 {
     QJsonObject source = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
@@ -769,8 +901,12 @@ void VexonctlTest::settingsCopiedFromAShowDocument()
                   QJsonObject{{QStringLiteral("251"), 104}, {QStringLiteral("255"), 2}});
     source.insert(QStringLiteral("edidSlots"),
                   QJsonArray{QString::fromLatin1(fileContent(builtInAuto).toHex())});
-    CtlSandbox sandbox({source, device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
-                                       QStringLiteral("BBB2222222222"))});
+    // The target differs in every setting: bulk, with the fixed output on.
+    QJsonObject target = device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                                QStringLiteral("BBB2222222222"));
+    target.insert(QStringLiteral("properties"),
+                  QJsonObject{{QStringLiteral("10"), 0}, {QStringLiteral("215"), 1}});
+    CtlSandbox sandbox({source, target});
     const FinishedProgram shown =
         sandbox.ctl({QStringLiteral("show"), QStringLiteral("0"), QStringLiteral("--json")});
     QCOMPARE(shown.exitCode, 0);
@@ -784,7 +920,7 @@ void VexonctlTest::settingsCopiedFromAShowDocument()
     const QString autoEdid = QString::fromLatin1(fileContent(builtInAuto).toHex());
     QCOMPARE(sandbox.writes(),
              (QStringList{"1 978,1", "1 968,0", "1 965,256 " + autoEdid, "1 255,2", "1 251,104",
-                          "1 10,1", "1 215,0", "1 233,12 00000000000000003c000000"}));
+                          "1 10,1", "1 215,0", "1 233,12 80070000380400003c000000"}));
 
     // A subset written by hand; one bad value in it and nothing is written.
     writeFile(sandbox.filePath(QStringLiteral("bad.json")),
@@ -1114,10 +1250,10 @@ void VexonctlTest::helpOfOneCommand_data()
     QTest::addColumn<QString>("firstLine");
     QTest::newRow("help set") << QStringList{"help", "set"}
                               << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
-                                 "[--force] [--no-wait]";
+                                 "[--force] [--dry-run]";
     QTest::newRow("set --help") << QStringList{"set", "--help"}
                                 << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
-                                   "[--force] [--no-wait]";
+                                   "[--force] [--dry-run]";
     QTest::newRow("edid save --help") << QStringList{"edid", "save", "--help"}
                                       << "Usage: vexonctl edid save DEVICE FILE [--no-wait]";
     // Started by its full path, the program still calls itself vexonctl.

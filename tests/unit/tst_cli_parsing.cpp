@@ -138,7 +138,7 @@ void TestCliParsing::givesTheHelpAsked_data()
 
     QTest::newRow("help word") << QStringList{"/home/me/build/cli/vexonctl", "help", "set"}
                                << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
-                                  "[--force] [--no-wait]";
+                                  "[--force] [--dry-run]";
     QTest::newRow("watch --help") << QStringList{"vexonctl", "watch", "--help"}
                                   << "Usage: vexonctl watch [--json] [--no-wait]";
     QTest::newRow("--help after the command")
