@@ -4,6 +4,7 @@
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "SettingChoices.h"
+#include "SettingWrites.h"
 #include "Suggestion.h"
 #include "SupportedDevices.h"
 
@@ -89,6 +90,38 @@ bool SettingParser::fail(const QString &problem)
 {
     m_problem = problem;
     return false;
+}
+
+DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes)
+{
+    const auto take = [&device](const QString &setting) { device.unanswered.remove(setting); };
+    if (changes.edidIndex) {
+        device.preferredEdid = *changes.edidIndex;
+        if (*changes.edidIndex == 0)
+            device.edid = changes.edidBlock;
+        take(setting::edid);
+    }
+    if (changes.audioInput) {
+        device.audioInput = *changes.audioInput;
+        take(setting::audioInput);
+    }
+    if (changes.volume) {
+        device.volume = *changes.volume;
+        take(setting::volume);
+    }
+    if (changes.transferPipe) {
+        device.transferPipe = *changes.transferPipe;
+        take(setting::transferPipe);
+    }
+    if (changes.output) {
+        device.output = *changes.output;
+        take(setting::output);
+    }
+    if (changes.name) {
+        device.deviceName = *changes.name;
+        take(setting::name);
+    }
+    return device;
 }
 
 bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem)

@@ -27,6 +27,10 @@ struct SettingChanges
     std::optional<FixedResolution> output;
 };
 
+// The device as it reads once it has taken every change: a setting it takes is
+// known again, even if its earlier read went unanswered.
+DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes);
+
 // Checks, without a device, that every SETTING=VALUE argument has that form
 // and that every key there and in the settings object names a setting.
 bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem);

@@ -6,29 +6,6 @@
 
 namespace {
 
-// The device as it reads once every requested change is written.
-DeviceRecord withChanges(const DeviceRecord &device, const SettingChanges &changes)
-{
-    DeviceRecord after = device;
-    if (changes.edidIndex) {
-        after.preferredEdid = *changes.edidIndex;
-        if (*changes.edidIndex == 0)
-            after.edid = changes.edidBlock;
-    }
-    if (changes.audioInput)
-        after.audioInput = *changes.audioInput;
-    if (changes.volume)
-        after.volume = *changes.volume;
-    if (changes.transferPipe)
-        after.transferPipe = *changes.transferPipe;
-    if (changes.output)
-        after.output = *changes.output;
-    if (changes.name)
-        after.deviceName = *changes.name;
-    after.unanswered.clear();
-    return after;
-}
-
 QString valueText(const QJsonValue &value)
 {
     if (value.isNull())

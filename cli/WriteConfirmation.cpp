@@ -18,22 +18,6 @@ QString differenceSentence(const DeviceRecord &device, const QString &setting, c
              written);
 }
 
-// The device as it would be listed had it taken every change.
-DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes)
-{
-    if (changes.edidIndex)
-        device.preferredEdid = *changes.edidIndex;
-    if (changes.audioInput)
-        device.audioInput = *changes.audioInput;
-    if (changes.volume)
-        device.volume = *changes.volume;
-    if (changes.transferPipe)
-        device.transferPipe = *changes.transferPipe;
-    if (changes.output)
-        device.output = *changes.output;
-    return device;
-}
-
 // The settings compared by their texts in "show": all changed ones but a custom
 // EDID, which is compared by its bytes, and the name.
 QStringList comparedByText(const SettingChanges &changes)
