@@ -76,6 +76,9 @@ private:
     QString m_workingDirectory = QStringLiteral(VEXON_BINARY_DIR);
 };
 
+// The whole content of the file at `path`; empty when it cannot be read.
+QByteArray fileContent(const QString &path);
+
 // How many calls of the library function `function` a journal file's content records.
 int journalCallCount(const QByteArray &journal, const QByteArray &function);
 

@@ -163,6 +163,10 @@ void X11Windows::pressKey(unsigned long window, unsigned long keySym) const
 
 QImage X11Windows::grab(unsigned long window) const
 {
+    // Without a compositor the parts of a window that another covers read back
+    // as whatever the screen shows there: raise it first, a later grab sees it whole.
+    XRaiseWindow(m_display, window);
+    XSync(m_display, False);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, window, &attributes))
         return {};

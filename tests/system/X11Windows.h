@@ -38,12 +38,13 @@ public:
     // Gives the window the keyboard and presses and releases the key `keySym`
     // (an X key symbol such as XK_Tab) through the XTEST extension.
     void pressKey(unsigned long window, unsigned long keySym) const;
-    // What the window shows now; null when it cannot be read.
+    // True while the window exists and is mapped.
+    bool isShown(unsigned long window) const;
+    // What the window shows, raised above the others first; null when it cannot be read.
     QImage grab(unsigned long window) const;
 
 private:
     unsigned long findBelow(unsigned long parent, const QByteArray &title) const;
-    bool isShown(unsigned long window) const;
     QByteArray titleOf(unsigned long window) const;
     void pressAndRelease(unsigned long window, const QPoint &at, int times) const;
 

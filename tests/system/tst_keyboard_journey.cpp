@@ -79,12 +79,6 @@ bool shows(const QImage &picture, const Probe &probe)
            qAbs(qGreen(pixel) - qGreen(probe.colour)) <= tolerance &&
            qAbs(qBlue(pixel) - qBlue(probe.colour)) <= tolerance;
 }
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class KeyboardJourneyTest : public QObject

@@ -1,6 +1,8 @@
-// The live preview through the real program on the default world, whose devices
-// stream: a double-click on the second row opens that device's preview window,
-// which shows the colour bars and the tone on its meters; a search closes it.
+// The live preview through the real program on two streaming devices: a
+// double-click on the second row opens that device's preview window, which shows
+// the colour bars and the tone on its meters. A search lists the device again and
+// the window stays with it, also when the device's number changes because
+// another was unplugged; unplugging the device itself closes the window.
 #include "ProgramSandbox.h"
 #include "VirtualDisplay.h"
 #include "X11Windows.h"
@@ -8,6 +10,15 @@
 #include <QtTest>
 
 namespace {
+const QByteArray twoStreamingDevices = QByteArrayLiteral(R"({"devices": [
+    {"hardwareId": "4F195300", "description": "Vexon HD+", "serial": "VXH2207000123", "streaming": true},
+    {"hardwareId": "4F195301", "description": "Vexon SDI+", "serial": "VXS2207000456", "streaming": true}]})");
+const QByteArray firstDeviceUnplugged = QByteArrayLiteral(R"({"devices": [
+    {"hardwareId": "4F195301", "description": "Vexon SDI+", "serial": "VXS2207000456", "streaming": true}]})");
+const QByteArray bothUnplugged = QByteArrayLiteral(R"({"devices": []})");
+// Longer than a preview waits after a search for its device to be listed again.
+constexpr int relistWaitMs = 4000;
+
 const QString mainTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 // The second device of the default world, with its full serial text.
 const QString previewTitle =
@@ -78,9 +89,12 @@ class PreviewWindowTest : public QObject
 
 private slots:
     void initTestCase();
-    void doubleClickShowsTheDeviceAndASearchClosesIt();
+    void doubleClickShowsTheDeviceUntilItIsUnplugged();
 
 private:
+    // Waits until the preview window shows the colour bars and the tone's levels.
+    bool showsBarsAndTone(unsigned long preview);
+
     VirtualDisplay m_display;
     X11Windows m_x11;
 };
@@ -91,10 +105,14 @@ void PreviewWindowTest::initTestCase()
     QVERIFY(m_x11.isOpen());
 }
 
-void PreviewWindowTest::doubleClickShowsTheDeviceAndASearchClosesIt()
+void PreviewWindowTest::doubleClickShowsTheDeviceUntilItIsUnplugged()
 {
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
+    QVERIFY(sandbox.useWorld(twoStreamingDevices));
+    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
+    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+    const auto openings = [&] { return journalCallCount(fileContent(journalPath), "QCAP_CREATE"); };
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
     unsigned long mainWindow = 0;
@@ -111,7 +129,39 @@ void PreviewWindowTest::doubleClickShowsTheDeviceAndASearchClosesIt()
                  },
                  RunningProgram::startTimeoutMs),
              qPrintable(program->output()));
+    QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
 
+    // A search closes and opens both devices again; the window follows its device
+    // to the id the search gives it and keeps showing it.
+    QCOMPARE(openings(), 2);
+    m_x11.click(mainWindow, searchButton);
+    QVERIFY2(QTest::qWaitFor([&] { return openings() == 4; }, RunningProgram::startTimeoutMs),
+             qPrintable(program->output()));
+    QTest::qWait(relistWaitMs);
+    QCOMPARE(m_x11.findWindow(previewTitle), preview);
+    QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
+
+    // The first device unplugged, the window's device is listed first now.
+    QVERIFY(sandbox.useWorld(firstDeviceUnplugged));
+    QVERIFY2(QTest::qWaitFor([&] { return openings() == 5; }, RunningProgram::startTimeoutMs),
+             qPrintable(program->output()));
+    QTest::qWait(relistWaitMs);
+    QCOMPARE(m_x11.findWindow(previewTitle), preview);
+    QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
+
+    // Unplugged, the device is not listed again: its window closes.
+    QVERIFY(sandbox.useWorld(bothUnplugged));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return !m_x11.isShown(preview); }, RunningProgram::startTimeoutMs),
+        qPrintable(program->output()));
+
+    m_x11.requestClose(mainWindow);
+    QVERIFY2(program->waitForExit(), qPrintable(program->output()));
+    QCOMPARE(program->process().exitCode(), 0);
+}
+
+bool PreviewWindowTest::showsBarsAndTone(unsigned long preview)
+{
     QImage shot;
     QString problem;
     const bool shown = QTest::qWaitFor(
@@ -123,18 +173,14 @@ void PreviewWindowTest::doubleClickShowsTheDeviceAndASearchClosesIt()
             return problem.isEmpty();
         },
         30000);
-    if (!shown && !shot.isNull())
-        shot.save(QDir::temp().filePath(QStringLiteral("vexon-preview-failure.png")));
-
-    QVERIFY2(shown, qPrintable(problem + QLatin1Char('\n') + program->output()));
-
-    m_x11.click(mainWindow, searchButton);
-    QVERIFY2(QTest::qWaitFor([&] { return m_x11.findWindow(previewTitle) == 0; }, 10000),
-             qPrintable(program->output()));
-
-    m_x11.requestClose(mainWindow);
-    QVERIFY2(program->waitForExit(), qPrintable(program->output()));
-    QCOMPARE(program->process().exitCode(), 0);
+    if (!shown) {
+        const QString shotPath = QDir::temp().filePath(QStringLiteral("vexon-preview-failure.png"));
+        if (!shot.isNull())
+            shot.save(shotPath);
+        qWarning("the preview shows no bars and tone: %s (screenshot: %s)", qPrintable(problem),
+                 qPrintable(shotPath));
+    }
+    return shown;
 }
 
 QTEST_GUILESS_MAIN(PreviewWindowTest)

@@ -50,12 +50,6 @@ const QByteArray monitorEdidAsWritten =
                         "65030c001000") +
     QByteArray(113, '\0') + QByteArray::fromHex("ef");
 
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
