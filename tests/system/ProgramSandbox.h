@@ -82,6 +82,9 @@ QByteArray fileContent(const QString &path);
 // How many calls of the library function `function` a journal file's content records.
 int journalCallCount(const QByteArray &journal, const QByteArray &function);
 
+// The title of the program's main window.
+inline const QString mainWindowTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
+
 // Log lines the tests wait for.
 namespace logLine {
 inline const QString listening = QStringLiteral("listening for restore requests");

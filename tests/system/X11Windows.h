@@ -20,6 +20,8 @@ public:
     bool isOpen() const { return m_display != nullptr; }
     // The first mapped window titled exactly `title`, or 0.
     unsigned long findWindow(const QString &title) const;
+    // Waits for the window titled `title`; 0 when none appeared in time.
+    unsigned long waitForWindow(const QString &title, int timeoutMs) const;
     // Sends WM_DELETE_WINDOW, the close request of the window protocol.
     void requestClose(unsigned long window) const;
     // Waits for the window titled `title` and asks it to close; false when no
@@ -30,6 +32,10 @@ public:
     // coordinates, through the XTEST extension, as a real mouse would.
     void click(unsigned long window, const QPoint &at) const;
     void doubleClick(unsigned long window, const QPoint &at) const;
+    // Double-clicks `at` until a window titled `title` opens, since the program may
+    // not be ready for the first one; that window, or 0 when none opened in time.
+    unsigned long doubleClickUntil(unsigned long window, const QPoint &at, const QString &title,
+                                   int timeoutMs) const;
     // Moves the pointer to `at`, in the window's coordinates, without a click.
     void movePointer(unsigned long window, const QPoint &at) const;
     // Raises the window and gives it the keyboard, as a window manager does for

@@ -19,7 +19,6 @@ const QByteArray bothUnplugged = QByteArrayLiteral(R"({"devices": []})");
 // Longer than a preview waits after a search for its device to be listed again.
 constexpr int relistWaitMs = 4000;
 
-const QString mainTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 // The second device of the default world, with its full serial text.
 const QString previewTitle =
     QString::fromUtf8("Preview \u2014 Vexon SDI+ (22.07.12) [VXS220] VXS2207000456");
@@ -115,20 +114,13 @@ void PreviewWindowTest::doubleClickShowsTheDeviceUntilItIsUnplugged()
     const auto openings = [&] { return journalCallCount(fileContent(journalPath), "QCAP_CREATE"); };
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
-    unsigned long mainWindow = 0;
-    QVERIFY(QTest::qWaitFor([&] { return (mainWindow = m_x11.findWindow(mainTitle)) != 0; },
-                            RunningProgram::startTimeoutMs));
+    const unsigned long mainWindow =
+        m_x11.waitForWindow(mainWindowTitle, RunningProgram::startTimeoutMs);
+    QVERIFY(mainWindow);
 
-    // The rows arrive shortly after the window: double-click until the preview opens.
-    unsigned long preview = 0;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     m_x11.doubleClick(mainWindow, secondRow);
-                     return QTest::qWaitFor(
-                         [&] { return (preview = m_x11.findWindow(previewTitle)) != 0; }, 1000);
-                 },
-                 RunningProgram::startTimeoutMs),
-             qPrintable(program->output()));
+    const unsigned long preview =
+        m_x11.doubleClickUntil(mainWindow, secondRow, previewTitle, RunningProgram::startTimeoutMs);
+    QVERIFY2(preview, qPrintable(program->output()));
     QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
 
     // A search closes and opens both devices again; the window follows its device

@@ -1902,8 +1902,7 @@ void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
     QVERIFY(window->isRunning());
     QVERIFY(!window->output().contains(logLine::restored));
 
-    QVERIFY(x11.closeWindowTitled(QStringLiteral("Tarvell Vexon+ configuration tool"),
-                                  RunningProgram::startTimeoutMs));
+    QVERIFY(x11.closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs));
     QVERIFY(window->waitForExit());
     QCOMPARE(sandbox.ctl({QStringLiteral("list")}).exitCode, 0);
 }

@@ -314,8 +314,7 @@ void VexonctlMetricsTest::devicesInUseGiveOnlyUpZeroAtOnce()
     QVERIFY(!QFile::exists(journal));
 
     if (windowRuns) {
-        QVERIFY(x11->closeWindowTitled(QStringLiteral("Tarvell Vexon+ configuration tool"),
-                                       RunningProgram::startTimeoutMs));
+        QVERIFY(x11->closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs));
         QVERIFY(window->waitForExit());
     } else {
         ::close(held);

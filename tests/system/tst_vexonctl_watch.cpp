@@ -2,6 +2,7 @@
 // JSON line per device plugged in, unplugged or changing its input while the
 // file is edited, and it makes way for a changing vexonctl of another process.
 #include "ProgramSandbox.h"
+#include "WorldJson.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,22 +11,6 @@
 namespace {
 
 const QString vexonctl = QStringLiteral(VEXONCTL_PROGRAM);
-
-QByteArray deviceJson(const QByteArray &serial, const QByteArray &input = {})
-{
-    QByteArray json = "{\"serial\": \"" + serial + "\"";
-    if (!input.isEmpty())
-        json += ", \"input\": " + input;
-    return json + "}";
-}
-
-QByteArray worldJson(const QList<QByteArray> &devices)
-{
-    QByteArray json = "{\"devices\": [";
-    for (int i = 0; i < devices.size(); ++i)
-        json += (i ? ", " : "") + devices[i];
-    return json + "]}";
-}
 
 // A running watch and what it printed so far.
 class Watch
