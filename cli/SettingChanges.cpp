@@ -44,13 +44,6 @@ QString noSuchSetting(const QString &key)
              settingKeys.last(), didYouMean(key, settingKeys));
 }
 
-// A "show --json" document's settings object, or the object itself.
-QJsonObject settingsOf(const QJsonObject &object)
-{
-    const QJsonValue nested = object.value(QStringLiteral("settings"));
-    return nested.isObject() ? nested.toObject() : object;
-}
-
 // A whole number written as a JSON number or as decimal digits; -1 otherwise.
 int wholeNumber(const QJsonValue &value)
 {
@@ -92,6 +85,12 @@ bool SettingParser::fail(const QString &problem)
     return false;
 }
 
+QJsonObject settingsObject(const QJsonObject &object)
+{
+    const QJsonValue nested = object.value(QStringLiteral("settings"));
+    return nested.isObject() ? nested.toObject() : object;
+}
+
 DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes)
 {
     const auto take = [&device](const QString &setting) { device.unanswered.remove(setting); };
@@ -126,7 +125,7 @@ DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes)
 
 bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem)
 {
-    QStringList keys = settingsOf(object).keys();
+    QStringList keys = settingsObject(object).keys();
     for (const QString &argument : arguments) {
         if (keyOf(argument).isEmpty()) {
             problem = notOfTheForm(argument);
@@ -153,7 +152,7 @@ bool SettingParser::addArgument(const QString &argument)
 
 bool SettingParser::addObject(const QJsonObject &object)
 {
-    const QJsonObject settings = settingsOf(object);
+    const QJsonObject settings = settingsObject(object);
     m_edidDataGiven = settings.contains(edidDataKey);
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));

@@ -31,6 +31,9 @@ struct SettingChanges
 // known again, even if its earlier read went unanswered.
 DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes);
 
+// A "show --json" document's settings object, or the object itself.
+QJsonObject settingsObject(const QJsonObject &object);
+
 // Checks, without a device, that every SETTING=VALUE argument has that form
 // and that every key there and in the settings object names a setting.
 bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem);
