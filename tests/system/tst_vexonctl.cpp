@@ -1187,6 +1187,8 @@ void VexonctlTest::helpOfOneCommand_data()
     QTest::newRow("set --help") << QStringList{"set", "--help"}
                                 << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
                                    "[--force] [--dry-run]";
+    QTest::newRow("apply --help") << QStringList{"apply", "--help"}
+                                  << "Usage: vexonctl apply FILE [--dry-run] [--json] [--no-wait]";
     QTest::newRow("edid save --help") << QStringList{"edid", "save", "--help"}
                                       << "Usage: vexonctl edid save DEVICE FILE [--no-wait]";
     // Started by its full path, the program still calls itself vexonctl.
@@ -1855,6 +1857,8 @@ void VexonctlTest::bashCompletion_data()
                              << "firmware";
     QTest::newRow("watch") << "vexonctl wa"
                            << "watch";
+    QTest::newRow("apply") << "vexonctl ap"
+                           << "apply";
     QTest::newRow("devices by number and serial") << "vexonctl show "
                                                   << "0 VXH2207000123 1 VXS2207000456";
     QTest::newRow("setting") << "vexonctl set 0 trans"
