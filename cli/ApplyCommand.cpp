@@ -33,6 +33,15 @@ QString deviceHeading(const DeviceRecord &device)
                : QStringLiteral("Device %1 (%2)").arg(device.number).arg(device.serialText);
 }
 
+// The device's heading, then its plan's lines indented under it.
+QString planBlock(const DeviceRecord &device, const SettingPlan &plan)
+{
+    QStringList lines{deviceHeading(device) + QLatin1Char(':')};
+    for (const QString &line : plan.lines())
+        lines.append(QStringLiteral("  ") + line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The matched devices in device order, each with its checked changes; false
 // with the sentence printed when a value does not suit a device.
 bool matchedTargets(const DesiredState &desired, QList<DeviceRecord> devices,
@@ -115,13 +124,9 @@ ExitCode applyDocument(const CommandLine &command)
             continue;
         }
         // Blocks apart by an empty line.
-        QStringList lines;
         if (&target != &targets.front())
-            lines.append(QString());
-        lines.append(deviceHeading(target.device) + QLatin1Char(':'));
-        for (const QString &line : plan.lines())
-            lines.append(QStringLiteral("  ") + line);
-        output::line(lines.join(QLatin1Char('\n')));
+            output::line(QString());
+        output::line(planBlock(target.device, plan));
     }
     if (command.json)
         output::document(plans);
