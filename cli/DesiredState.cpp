@@ -1,6 +1,5 @@
 #include "DesiredState.h"
 
-#include "RegularFile.h"
 #include "SettingChanges.h"
 #include "SettingsText.h"
 #include "Suggestion.h"
@@ -92,30 +91,15 @@ void mergeInto(QJsonObject &merged, const QJsonObject &later)
 
 std::optional<DesiredState> DesiredState::read(const QString &path, QString &problem)
 {
-    const RegularFileRead file = readRegularFile(path, maxSettingsTextSize);
-    switch (file.result) {
-    case RegularFileRead::Read:
-        return parse(file.content, path, problem);
-    case RegularFileRead::TooLarge:
-        problem = settingsTooLarge(path);
-        break;
-    case RegularFileRead::NotRegular:
-        problem = settingsSource(path) + QStringLiteral(" are not in a regular file.");
-        break;
-    case RegularFileRead::CannotOpen:
-    case RegularFileRead::ReadError:
-        problem = settingsSource(path) + QStringLiteral(" cannot be read.");
-        break;
-    }
-    return std::nullopt;
+    QJsonObject document;
+    if (!readSettingsObject(path, document, problem))
+        return std::nullopt;
+    return fromObject(document, path, problem);
 }
 
-std::optional<DesiredState> DesiredState::parse(const QByteArray &content, const QString &path,
-                                                QString &problem)
+std::optional<DesiredState> DesiredState::fromObject(const QJsonObject &document,
+                                                     const QString &path, QString &problem)
 {
-    QJsonObject document;
-    if (!parseSettingsObject(content, path, document, problem))
-        return std::nullopt;
     DocumentCheck check(path);
     DesiredState state;
     const auto refused = [&] {

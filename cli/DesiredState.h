@@ -6,7 +6,6 @@
 
 #include "DeviceRecord.h"
 
-#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,12 +16,10 @@
 class DesiredState
 {
 public:
-    // Reads the document at `path` once (a regular file of at most 1 MiB) and
-    // checks it; nullopt with the reason, which names where, otherwise.
+    // Reads the document at `path` once (a regular file of at most 1 MiB, or
+    // standard input for "-") and checks it; nullopt with the reason, which
+    // names where, otherwise.
     static std::optional<DesiredState> read(const QString &path, QString &problem);
-    // The same for the document's text; `path` names it in the sentences.
-    static std::optional<DesiredState> parse(const QByteArray &content, const QString &path,
-                                             QString &problem);
 
     // The settings of every entry that matches the device, merged in order (a
     // later entry wins per setting); nullopt when no entry matches it.
@@ -34,6 +31,9 @@ public:
     QStringList serials() const;
 
 private:
+    // Checks the document's object; `path` names it in the sentences.
+    static std::optional<DesiredState> fromObject(const QJsonObject &document, const QString &path,
+                                                  QString &problem);
     struct Entry
     {
         QString serial;     // empty: any

@@ -11,34 +11,7 @@
 #include "SettingPlan.h"
 #include "SettingsText.h"
 
-#include <QFile>
-
 namespace {
-
-// The settings file's text, or standard input's for "-".
-bool readSettingsText(const QString &path, QByteArray &content, QString &problem)
-{
-    QFile file(path);
-    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                   : file.open(QIODevice::ReadOnly);
-    if (!opened) {
-        problem = settingsSource(path) + QStringLiteral(" cannot be read.");
-        return false;
-    }
-    content = file.read(maxSettingsTextSize + 1);
-    if (content.size() > maxSettingsTextSize) {
-        problem = settingsTooLarge(path);
-        return false;
-    }
-    return true;
-}
-
-bool readSettingsFile(const QString &path, QJsonObject &object, QString &problem)
-{
-    QByteArray content;
-    return readSettingsText(path, content, problem) &&
-           parseSettingsObject(content, path, object, problem);
-}
 
 void showPlan(const SettingPlan &plan, bool json)
 {
@@ -60,7 +33,7 @@ ExitCode setSettings(const CommandLine &command)
     QJsonObject fromFile;
     QString problem;
     // What can be checked without a device is, before any device is opened.
-    if ((!command.fromFile.isEmpty() && !readSettingsFile(command.fromFile, fromFile, problem)) ||
+    if ((!command.fromFile.isEmpty() && !readSettingsObject(command.fromFile, fromFile, problem)) ||
         !checkSettingKeys(assignments, fromFile, problem)) {
         output::error(problem);
         return BadUsage;

@@ -1,18 +1,53 @@
 #include "SettingsText.h"
 
 #include "JsonKeys.h"
+#include "RegularFile.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
+namespace {
+
+// A settings text is a small JSON object; anything larger is not one.
+constexpr qint64 maxSettingsTextSize = 1024 * 1024;
+
+// What the sentences about a settings file call it.
 QString settingsSource(const QString &path)
 {
     return path == QLatin1String("-") ? QStringLiteral("The settings on standard input")
                                       : QStringLiteral("The settings in %1").arg(path);
 }
 
-QString settingsTooLarge(const QString &path)
+// The text, or standard input's for "-"; only a regular file is read from a path.
+bool readSettingsText(const QString &path, QByteArray &content, QString &problem)
 {
-    return settingsSource(path) + QStringLiteral(" are larger than 1 MiB.");
+    RegularFileRead read;
+    if (path == QLatin1String("-")) {
+        QFile input;
+        if (input.open(stdin, QIODevice::ReadOnly)) {
+            read.content = input.read(maxSettingsTextSize + 1);
+            read.result = read.content.size() > maxSettingsTextSize ? RegularFileRead::TooLarge
+                                                                    : RegularFileRead::Read;
+        }
+    } else {
+        read = readRegularFile(path, maxSettingsTextSize);
+    }
+    switch (read.result) {
+    case RegularFileRead::Read:
+        content = read.content;
+        return true;
+    case RegularFileRead::TooLarge:
+        problem = settingsSource(path) + QStringLiteral(" are larger than 1 MiB.");
+        return false;
+    case RegularFileRead::NotRegular:
+        problem = settingsSource(path) + QStringLiteral(" are not in a regular file.");
+        return false;
+    case RegularFileRead::CannotOpen:
+    case RegularFileRead::ReadError:
+        break;
+    }
+    problem = settingsSource(path) + QStringLiteral(" cannot be read.");
+    return false;
 }
 
 bool parseSettingsObject(const QByteArray &content, const QString &path, QJsonObject &object,
@@ -38,4 +73,13 @@ bool parseSettingsObject(const QByteArray &content, const QString &path, QJsonOb
     }
     object = document.object();
     return true;
+}
+
+} // namespace
+
+bool readSettingsObject(const QString &path, QJsonObject &object, QString &problem)
+{
+    QByteArray content;
+    return readSettingsText(path, content, problem) &&
+           parseSettingsObject(content, path, object, problem);
 }

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,7 @@ private slots:
     void devicesNoEntryMatchesAreLeftAlone();
     void aFailingDeviceLeavesTheOthersApplied_data();
     void aFailingDeviceLeavesTheOthersApplied();
+    void aDocumentOnStandardInput();
     void badDocumentsOpenNoDevice_data();
     void badDocumentsOpenNoDevice();
 };
@@ -347,6 +349,17 @@ void VexonctlApplyTest::aFailingDeviceLeavesTheOthersApplied()
     QVERIFY(!error.value(QStringLiteral("error")).toString().isEmpty());
 }
 
+void VexonctlApplyTest::aDocumentOnStandardInput()
+{
+    CtlSandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("fleet.json"));
+    writeFile(path, document({entry({}, {{QStringLiteral("volume"), 0}})}));
+    const FinishedProgram result = sandbox.run(
+        QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" apply - < \"$1\"", vexonctl, path});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(sandbox.writes(), (QStringList{"0 251,26", "1 251,26"}));
+}
+
 void VexonctlApplyTest::badDocumentsOpenNoDevice_data()
 {
     QTest::addColumn<QByteArray>("content"); // written to fleet.json, unless a path is given
@@ -394,6 +407,8 @@ void VexonctlApplyTest::badDocumentsOpenNoDevice_data()
         "In FILE, devices[0].settings.volume is neither a text nor a number.");
     QTest::newRow("a folder") << QByteArray() << "FOLDER"
                               << "The settings in FILE are not in a regular file.";
+    QTest::newRow("a FIFO, never waited on") << QByteArray() << "FIFO"
+                                             << "The settings in FILE are not in a regular file.";
     QTest::newRow("no such file") << QByteArray() << "MISSING"
                                   << "The settings in FILE cannot be read.";
 }
@@ -404,12 +419,16 @@ void VexonctlApplyTest::badDocumentsOpenNoDevice()
     QFETCH(QString, path);
     QFETCH(QString, sentence);
     CtlSandbox sandbox;
-    if (path == QLatin1String("FOLDER"))
+    if (path == QLatin1String("FOLDER")) {
         path = sandbox.filePath(QString());
-    else if (path == QLatin1String("MISSING"))
+    } else if (path == QLatin1String("FIFO")) {
+        path = sandbox.filePath(QStringLiteral("fleet.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path == QLatin1String("MISSING")) {
         path = sandbox.filePath(QStringLiteral("missing.json"));
-    else
+    } else {
         path = sandbox.filePath(QStringLiteral("fleet.json"));
+    }
     if (!content.isEmpty())
         writeFile(path, content);
     sentence.replace(QStringLiteral("FILE"), path);
