@@ -1,6 +1,7 @@
 #include "DesiredState.h"
 
 #include "SettingChanges.h"
+#include "SettingWrites.h"
 #include "SettingsText.h"
 #include "Suggestion.h"
 
@@ -13,8 +14,6 @@ const QString matchKey = QStringLiteral("match");
 const QString settingsKey = QStringLiteral("settings");
 const QString serialKey = QStringLiteral("serial");
 const QString hardwareIdKey = QStringLiteral("hardwareId");
-const QString edidKey = QStringLiteral("edid");
-const QString edidDataKey = QStringLiteral("edidData");
 
 // Checks one document, naming the place of the first problem found.
 class DocumentCheck
@@ -81,7 +80,7 @@ private:
 // to the edid that came with them: a later edid without bytes drops them.
 void mergeInto(QJsonObject &merged, const QJsonObject &later)
 {
-    if (later.contains(edidKey) && !later.contains(edidDataKey))
+    if (later.contains(setting::edid) && !later.contains(edidDataKey))
         merged.remove(edidDataKey);
     for (auto it = later.constBegin(); it != later.constEnd(); ++it)
         merged.insert(it.key(), it.value());

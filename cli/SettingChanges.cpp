@@ -17,9 +17,6 @@ const QStringList settingKeys = {QStringLiteral("edid"),   QStringLiteral("audio
                                  QStringLiteral("volume"), QStringLiteral("transfer-pipe"),
                                  QStringLiteral("name"),   QStringLiteral("output")};
 
-// A custom EDID's bytes in hex, as "show --json" gives them beside "edid": "Custom".
-const QString edidDataKey = QStringLiteral("edidData");
-
 bool isSettingKey(const QString &key)
 {
     return settingKeys.contains(key) || key == edidDataKey;

@@ -13,6 +13,9 @@
 
 #include <optional>
 
+// A custom EDID's bytes in hex, as "show --json" gives them beside "edid": "Custom".
+inline const QString edidDataKey = QStringLiteral("edidData");
+
 struct SettingChanges
 {
     std::optional<int> edidIndex;
