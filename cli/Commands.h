@@ -30,6 +30,8 @@ ExitCode showDevice(const CommandLine &command);
 ExitCode watchDevices(const CommandLine &command);
 // Settings: set.
 ExitCode setSettings(const CommandLine &command);
+// Settings for every device: apply FILE.
+ExitCode applyDocument(const CommandLine &command);
 // EDID: edid save, edid check.
 ExitCode saveEdid(const CommandLine &command);
 ExitCode checkEdid(const CommandLine &command);
