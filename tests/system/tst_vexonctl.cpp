@@ -1854,6 +1854,9 @@ void VexonctlTest::bashCompletion_data()
     QTest::addColumn<QString>("offered");
     QTest::newRow("command") << "vexonctl fi"
                              << "firmware";
+    QTest::newRow("every command")
+        << "vexonctl "
+        << "list show watch set apply edid firmware recover metrics help";
     QTest::newRow("watch") << "vexonctl wa"
                            << "watch";
     QTest::newRow("apply") << "vexonctl ap"
