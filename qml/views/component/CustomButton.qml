@@ -42,7 +42,7 @@ Button {
         }
 
         // Tints the icon's own texture where it is drawn: no layer to render it
-        // into first, which under a software OpenGL costs megabytes per button.
+        // into first, which under a software OpenGL costs megabytes.
         ShaderEffect {
             objectName: "iconOverlay"
 
@@ -55,12 +55,12 @@ Button {
             fragmentShader: "
                 varying highp vec2 qt_TexCoord0;
                 uniform sampler2D source;
-                uniform lowp vec4 color;
+                uniform mediump vec4 color;
                 uniform lowp float qt_Opacity;
                 void main() {
-                    lowp vec4 pixel = texture2D(source, qt_TexCoord0);
-                    lowp vec3 iconColour = pixel.rgb / max(pixel.a, 1.0 / 256.0);
-                    lowp vec3 tintColour = color.rgb / max(color.a, 1.0 / 256.0);
+                    mediump vec4 pixel = texture2D(source, qt_TexCoord0);
+                    mediump vec3 iconColour = pixel.rgb / max(pixel.a, 1.0 / 256.0);
+                    mediump vec3 tintColour = color.rgb / max(color.a, 1.0 / 256.0);
                     gl_FragColor = vec4(mix(iconColour, tintColour, color.a) * pixel.a, pixel.a)
                                    * qt_Opacity;
                 }"
