@@ -247,6 +247,24 @@ Item {
             verify(pressed !== hovered)
         }
 
+        // Items drawn into a texture of their own first: effect sources and layers.
+        function layersUnder(item) {
+            var layers = String(item).indexOf("QQuickShaderEffectSource") === 0
+                    || item.layer.enabled ? 1 : 0
+            for (var i = 0; i < item.children.length; ++i)
+                layers += layersUnder(item.children[i])
+            return layers
+        }
+
+        // Under a software OpenGL each layer costs megabytes: the tint is drawn
+        // straight from the icon's own texture.
+        function test_iconTintNeedsNoLayer() {
+            var button = createTemporaryObject(iconButtonComponent, root,
+                                               { imageUrl: "qrc:/desktop/images/search.png" })
+            verify(findByName(button, "iconOverlay"))
+            compare(layersUnder(button), 0)
+        }
+
         // Another window takes the focus, so the test's own window really goes inactive.
         function test_iconTintFollowsTheWindow() {
             var button = createTemporaryObject(iconButtonComponent, root,

@@ -12,6 +12,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(qcapsim::InputFormat)
+
 namespace {
 
 // What one handle's preview callbacks received.
@@ -19,6 +21,8 @@ struct Received
 {
     std::mutex mutex;
     QList<QByteArray> pictures;
+    QList<const uint8_t *> pictureAddresses;
+    QList<double> pictureTimes;
     QList<QByteArray> tones;
 
     int pictureCount()
@@ -36,6 +40,16 @@ struct Received
         std::lock_guard<std::mutex> lock(mutex);
         return pictures.value(index);
     }
+    const uint8_t *pictureAddress(int index)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictureAddresses.value(index);
+    }
+    double pictureTime(int index)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictureTimes.value(index);
+    }
     QByteArray lastTone()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -45,15 +59,19 @@ struct Received
     {
         std::lock_guard<std::mutex> lock(mutex);
         pictures.clear();
+        pictureAddresses.clear();
+        pictureTimes.clear();
         tones.clear();
     }
 };
 
-QRETURN onVideo(void *, double, uint8_t *buffer, uint32_t length, void *user)
+QRETURN onVideo(void *, double sampleTime, uint8_t *buffer, uint32_t length, void *user)
 {
     auto *received = static_cast<Received *>(user);
     std::lock_guard<std::mutex> lock(received->mutex);
     received->pictures << QByteArray(reinterpret_cast<const char *>(buffer), int(length));
+    received->pictureAddresses << buffer;
+    received->pictureTimes << sampleTime;
     return 0;
 }
 
@@ -71,15 +89,17 @@ QRETURN onFormatChanged(void *, uint32_t, uint32_t, uint32_t, uint32_t, QBOOL, d
     return 0;
 }
 
-// Opens the world's only device with its callbacks; it locks shortly afterwards.
-void *openStreaming(const qcapsim::InputFormat &format, Received *received, bool streaming = true)
+// Attaches a device and opens it with its callbacks; it locks shortly afterwards.
+// `index` counts the devices attached before it.
+void *openStreaming(const qcapsim::InputFormat &format, Received *received, bool streaming = true,
+                    uint32_t index = 0)
 {
     qcapsim::DeviceSetup setup;
     setup.streaming = streaming;
     setup.input = format;
     qcapsim::attach(setup);
     void *handle = nullptr;
-    if (QCAP_CREATE("RX5120 USB", 0, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL)
+    if (QCAP_CREATE("RX5120 USB", index, nullptr, &handle, 0, 0) != QCAP_RS_SUCCESSFUL)
         return nullptr;
     QCAP_REGISTER_FORMAT_CHANGED_CALLBACK(handle, onFormatChanged, nullptr);
     QCAP_REGISTER_VIDEO_PREVIEW_CALLBACK(handle, onVideo, received);
@@ -286,6 +306,73 @@ private slots:
             // Where the block was on the pictures before, and right of it.
             QVERIFY2(luma(left - 1, line) == black && luma(left - 4, line) == black, where);
             QVERIFY2(luma(left + blockWidth, line) == black, where);
+        }
+    }
+
+    void devicesShareAPictureOnlyInTheSameFormat_data()
+    {
+        QTest::addColumn<qcapsim::InputFormat>("second");
+        QTest::addColumn<bool>("shared");
+        const auto format = [](uint32_t width, int32_t interlaced, double frameRate) {
+            return worldFormat(fourCC("YUY2"), width, blockWorldHeight, interlaced, frameRate);
+        };
+        QTest::newRow("same format") << format(blockWorldWidth, 0, 100.0) << true;
+        QTest::newRow("another frame rate") << format(blockWorldWidth, 0, 50.0) << true;
+        QTest::newRow("another width") << format(blockWorldWidth + 2, 0, 100.0) << false;
+        QTest::newRow("interlaced") << format(blockWorldWidth, 1, 100.0) << false;
+    }
+
+    // A 1080p picture takes 4 MiB: devices that send the same picture format
+    // fill one picture in turn.
+    void devicesShareAPictureOnlyInTheSameFormat()
+    {
+        QFETCH(qcapsim::InputFormat, second);
+        QFETCH(bool, shared);
+        Received first;
+        Received other;
+        void *firstHandle = openStreaming(
+            worldFormat(fourCC("YUY2"), blockWorldWidth, blockWorldHeight, 0, 100.0), &first);
+        void *otherHandle = openStreaming(second, &other, true, 1);
+        QVERIFY(firstHandle && otherHandle);
+        QTRY_VERIFY(first.pictureCount() >= 1 && other.pictureCount() >= 1);
+        QCOMPARE(first.pictureAddress(0) == other.pictureAddress(0), shared);
+        QCAP_DESTROY(firstHandle);
+        QCAP_DESTROY(otherHandle);
+    }
+
+    // Two devices of one format, the second opened some frames later: each
+    // picture shows its own device's block, and only that one.
+    void sharedPictureShowsEachDevicesOwnFrame()
+    {
+        constexpr int w = blockWorldWidth;
+        constexpr int h = blockWorldHeight;
+        constexpr int blockWidth = 20;
+        constexpr int step = 2;
+        constexpr double frameRate = 100.0;
+        const qcapsim::InputFormat format = worldFormat(fourCC("YUY2"), w, h, 0, frameRate);
+        Received first;
+        Received later;
+        void *firstHandle = openStreaming(format, &first);
+        QVERIFY(firstHandle);
+        QTRY_VERIFY(first.pictureCount() >= 5);
+        void *laterHandle = openStreaming(format, &later, true, 1);
+        QVERIFY(laterHandle);
+        QTRY_VERIFY(later.pictureCount() >= 6);
+        QCAP_DESTROY(firstHandle);
+        QCAP_DESTROY(laterHandle);
+
+        for (Received *received : {&first, &later}) {
+            for (int i = 0; i < 6; ++i) {
+                const QByteArray picture = received->picture(i);
+                QCOMPARE(picture.size(), w * h * 2);
+                const int frame = int(std::lround(received->pictureTime(i) * frameRate));
+                const int left = frame * step % (w - blockWidth + 1);
+                for (int x = 0; x < w; ++x) {
+                    const bool inBlock = x >= left && x < left + blockWidth;
+                    QVERIFY2(picture.at(((h - 1) * w + x) * 2) == char(inBlock ? 235 : 16),
+                             qPrintable(QStringLiteral("frame %1, column %2").arg(frame).arg(x)));
+                }
+            }
         }
     }
 

@@ -12,6 +12,7 @@
 #include "FollowedFile.h"
 #include "Journal.h"
 #include "SimDevice.h"
+#include "TestSignal.h"
 #include "WorldThread.h"
 #include "qcap.h"
 
@@ -166,6 +167,7 @@ private:
     std::map<int, SimDevice> m_devices; // by world id, in attach order
     int m_nextDeviceId = 0;
     std::map<HandleKey, OpenHandle> m_handles;
+    SharedTestPictures m_pictures;    // of the streams; used under the lock
     HandleKey m_nextHandle = 0x10000; // never reused, so a stale handle stays unknown
     HandleKey m_inFlight = 0;         // handle whose callback runs right now
     int m_generation = 0;             // tells tasks of an earlier world from current ones

@@ -14,8 +14,8 @@ constexpr double MaximumStreamedFrameRate = 240.0;
 
 struct World::Stream
 {
-    explicit Stream(const InputFormat &format)
-        : picture(format), tone(format), frameRate(format.frameRate),
+    Stream(const InputFormat &format, std::shared_ptr<TestPicture> sharedPicture)
+        : picture(std::move(sharedPicture)), tone(format), frameRate(format.frameRate),
           sampleRate(format.audioSampleRate)
     {
     }
@@ -25,7 +25,7 @@ struct World::Stream
     {
         using Seconds = std::chrono::duration<double>;
         if (video)
-            return picture.frameBytes() > 0 && frameRate > 0 &&
+            return picture->frameBytes() > 0 && frameRate > 0 &&
                            frameRate <= MaximumStreamedFrameRate
                        ? std::chrono::duration_cast<WorldThread::Clock::duration>(
                              Seconds(1.0 / frameRate))
@@ -36,7 +36,7 @@ struct World::Stream
                    : WorldThread::Clock::duration::zero();
     }
 
-    TestPicture picture;
+    std::shared_ptr<TestPicture> picture; // shared with the world's other streams of its format
     TestTone tone;
     double frameRate;
     uint32_t sampleRate;
@@ -49,7 +49,8 @@ void World::startStreamLocked(HandleKey key, const SimDevice &device)
     const int serial = ++m_handles[key].streamSerial;
     if (!device.streams())
         return;
-    const auto stream = std::make_shared<Stream>(device.input());
+    const auto stream =
+        std::make_shared<Stream>(device.input(), m_pictures.pictureFor(device.input()));
     const auto now = WorldThread::Clock::now();
     for (bool video : {true, false}) {
         const auto period = stream->period(video);
@@ -82,9 +83,9 @@ void World::streamTick(HandleKey key, int serial, const std::shared_ptr<Stream> 
             if (!videoCallback)
                 return {};
             return [=] {
-                uint8_t *picture = stream->picture.render(frame);
+                uint8_t *picture = stream->picture->render(frame);
                 videoCallback(handle, double(frame) / stream->frameRate, picture,
-                              uint32_t(stream->picture.frameBytes()), videoUser);
+                              uint32_t(stream->picture->frameBytes()), videoUser);
             };
         }
         const quint64 buffer = stream->buffers++;

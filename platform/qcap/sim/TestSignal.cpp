@@ -163,24 +163,38 @@ uint8_t *TestPicture::render(quint64 frame)
 {
     if (m_frameBytes == 0)
         return nullptr;
+    int noBlock[2] = {-m_blockWidth, -m_blockWidth};
     if (m_frame.isEmpty()) {
         m_frame = PictureMemory(size_t(m_frameBytes));
-        int noBlock[2] = {-m_blockWidth, -m_blockWidth};
         paintRepeating(0, m_width, 0, m_bandTop, noBlock);
         paintRepeating(0, m_width, m_bandTop, m_height, noBlock);
+        std::copy(noBlock, noBlock + 2, m_paintedBlock);
     }
-    // Only the block's columns change: put the band back where the block was, then
-    // paint it where it is now.
-    int previous[2];
-    blockPositions(frame == 0 ? 0 : frame - 1, previous);
-    int noBlock[2] = {-m_blockWidth, -m_blockWidth};
-    paintRepeating(std::min(previous[0], previous[1]),
-                   std::max(previous[0], previous[1]) + m_blockWidth, m_bandTop, m_height, noBlock);
-    int now[2];
-    blockPositions(frame, now);
-    paintRepeating(std::min(now[0], now[1]), std::max(now[0], now[1]) + m_blockWidth, m_bandTop,
-                   m_height, now);
+    // Only the block's columns change: put the band back where the block is
+    // painted, then paint it where it is in this frame.
+    paintRepeating(std::min(m_paintedBlock[0], m_paintedBlock[1]),
+                   std::max(m_paintedBlock[0], m_paintedBlock[1]) + m_blockWidth, m_bandTop,
+                   m_height, noBlock);
+    blockPositions(frame, m_paintedBlock);
+    paintRepeating(std::min(m_paintedBlock[0], m_paintedBlock[1]),
+                   std::max(m_paintedBlock[0], m_paintedBlock[1]) + m_blockWidth, m_bandTop,
+                   m_height, m_paintedBlock);
     return m_frame.data();
+}
+
+std::shared_ptr<TestPicture> SharedTestPictures::pictureFor(const InputFormat &format)
+{
+    for (auto entry = m_pictures.begin(); entry != m_pictures.end();)
+        entry = entry->second.expired() ? m_pictures.erase(entry) : std::next(entry);
+    const PictureFormat key{format.colourSpace, format.width, format.height,
+                            format.interlaced != 0};
+    std::weak_ptr<TestPicture> &shared = m_pictures[key];
+    std::shared_ptr<TestPicture> picture = shared.lock();
+    if (!picture) {
+        picture = std::make_shared<TestPicture>(format);
+        shared = picture;
+    }
+    return picture;
 }
 
 TestPicture::Rgb TestPicture::colourAt(int x, int y, int blockX[2]) const

@@ -7,6 +7,10 @@
 
 #include <QByteArray>
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 namespace qcapsim {
 
 // RMS levels of the tone, in dB relative to full scale: channel 0 (left) and
@@ -27,7 +31,8 @@ public:
     // Bytes of one picture in the format; 0 when the format has no picture.
     int frameBytes() const { return int(m_frameBytes); }
     // The picture of frame number `frame`, frameBytes() long; null when the
-    // format has no picture. The buffer is reused by the next call.
+    // format has no picture. The buffer is reused by the next call, which may
+    // ask for any frame.
     uint8_t *render(quint64 frame);
 
 private:
@@ -52,6 +57,23 @@ private:
     // The picture handed out; painted at the first render, as a device nobody
     // previews never needs one.
     PictureMemory m_frame;
+    int m_paintedBlock[2] = {0, 0}; // where the block is painted on m_frame
+};
+
+// The pictures of the world's streams: one per picture format, shared by every
+// stream that sends that format for as long as any does. A 1080p picture takes
+// 4 MiB; the world thread renders and hands out one picture at a time, and a
+// receiver may read it only during its callback.
+class SharedTestPictures
+{
+public:
+    std::shared_ptr<TestPicture> pictureFor(const InputFormat &format);
+
+private:
+    // Colour space, width, height and whether the input is interlaced: all a
+    // picture depends on.
+    using PictureFormat = std::tuple<uint32_t, uint32_t, uint32_t, bool>;
+    std::map<PictureFormat, std::weak_ptr<TestPicture>> m_pictures;
 };
 
 // A sine tone at sampleRate / 48 hertz, so that every buffer holds whole periods

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 
 // Icon button whose icon is tinted by its state: pressed darkens, hover lightens,
 // an inactive window fades it, a disabled button greys it.
@@ -42,12 +41,29 @@ Button {
             visible: false
         }
 
-        ColorOverlay {
+        // Tints the icon's own texture where it is drawn: no layer to render it
+        // into first, which under a software OpenGL costs megabytes.
+        ShaderEffect {
             objectName: "iconOverlay"
+
+            readonly property Image source: icon
+            property color color: control.iconTint
+
             anchors.fill: icon
-            source: icon
-            color: control.iconTint
-            cached: true
+            // The icon's colour mixed with the tint by the tint's alpha, with the
+            // icon's own alpha; colours come premultiplied.
+            fragmentShader: "
+                varying highp vec2 qt_TexCoord0;
+                uniform sampler2D source;
+                uniform mediump vec4 color;
+                uniform lowp float qt_Opacity;
+                void main() {
+                    mediump vec4 pixel = texture2D(source, qt_TexCoord0);
+                    mediump vec3 iconColour = pixel.rgb / max(pixel.a, 1.0 / 256.0);
+                    mediump vec3 tintColour = color.rgb / max(color.a, 1.0 / 256.0);
+                    gl_FragColor = vec4(mix(iconColour, tintColour, color.a) * pixel.a, pixel.a)
+                                   * qt_Opacity;
+                }"
         }
     }
 
