@@ -39,8 +39,9 @@ options:
         C(audio-input), C(volume), C(transfer-pipe), C(name), C(output));
         values as texts or numbers.
       - A C(settings) object of C(vexonctl show --json) is taken as it is.
-      - YAML reads a bare C(off), C(on), C(yes) or C(no) as true or false:
-        quote them (C(output: "off")).
+      - 'YAML reads a bare C(off), C(on), C(yes) or C(no) as true or false:
+        quote such a value, as in C(output: "off"). A true or false value is
+        refused.'
     type: dict
     required: true
   vexonctl:
