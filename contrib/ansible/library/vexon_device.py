@@ -39,6 +39,7 @@ options:
         C(audio-input), C(volume), C(transfer-pipe), C(name), C(output));
         values as texts or numbers.
       - A C(settings) object of C(vexonctl show --json) is taken as it is.
+      - An EDID file (C(edid)) is named by its absolute path on the managed host.
       - 'YAML reads a bare C(off), C(on), C(yes) or C(no) as true or false:
         quote such a value, as in C(output: "off"). A true or false value is
         refused.'
@@ -202,8 +203,12 @@ def failure_sentence(rc, stdout, stderr):
 
 
 def is_change(change):
-    return isinstance(change, dict) and isinstance(change.get('setting'), str) \
-        and 'from' in change and 'to' in change
+    return (
+        isinstance(change, dict)
+        and isinstance(change.get('setting'), str)
+        and 'from' in change
+        and 'to' in change
+    )
 
 
 def is_device_result(result):

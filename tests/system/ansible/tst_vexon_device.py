@@ -164,95 +164,150 @@ class Sandbox:
         return Play(completed, result)
 
 
-def one_device(extra_settings=None):
-    return {'vexon_device': HD_SERIAL, 'vexon_settings': extra_settings or LOUD_AND_BULK}
+# A world of two HDMI devices around an SDI one, and the two ways to name what
+# is set: one device by its serial text, or every device of the HDMI model.
+WORLD = [HD, SDI_DEVICE, SECOND_HD]
+TARGETS = [
+    ('one device', {'vexon_device': HD_SERIAL}, [('0', HD_SERIAL)]),
+    ('every HDMI device', {'vexon_hardware_id': HDMI},
+     [('0', HD_SERIAL), ('2', SECOND_HD_SERIAL)]),
+]
+
+
+def play_vars(target, settings=None):
+    return dict(target, vexon_settings=settings or LOUD_AND_BULK)
+
+
+def device_changes(devices, changes):
+    return [{'number': int(number), 'serial': serial, 'changed': bool(changes),
+             'changes': changes} for number, serial in devices]
 
 
 class VexonDeviceModule(unittest.TestCase):
     maxDiff = None
+
+    def assert_succeeded(self, play):
+        self.assertFalse(play.result.get('failed'), play.output)
+
+    def assert_failed(self, play, sentence, rc):
+        self.assertTrue(play.result.get('failed'), play.output)
+        self.assertEqual(play.result['msg'], sentence)
+        self.assertEqual(play.result['rc'], rc)
 
     def assert_ran_without_setting_writes(self, sandbox):
         self.assertIn('QCAP_CREATE', sandbox.journal())
         self.assertEqual(setting_writes(sandbox.journal()), [])
 
     def test_a_second_run_with_the_same_settings_changes_nothing(self):
-        sandbox = Sandbox(self, [HD, SDI_DEVICE])
-        first = sandbox.play(one_device())
-        self.assertFalse(first.result.get('failed'), first.output)
-        self.assertTrue(first.result['changed'])
-        self.assertEqual(first.result['changes'], [
-            {'number': 0, 'serial': HD_SERIAL, 'changed': True, 'changes': LOUD_AND_BULK_CHANGES}])
-        self.assertEqual([(number, setting) for number, setting, _ in
-                          setting_writes(sandbox.journal())], [('0', VOLUME), ('0', TRANSFER_PIPE)])
-        self.assertIn('changed=1', first.output)
+        for name, target, devices in TARGETS:
+            with self.subTest(name):
+                sandbox = Sandbox(self, WORLD)
+                first = sandbox.play(play_vars(target))
+                self.assert_succeeded(first)
+                self.assertTrue(first.result['changed'])
+                self.assertEqual(first.result['changes'],
+                                 device_changes(devices, LOUD_AND_BULK_CHANGES))
+                self.assertEqual(
+                    [(number, setting) for number, setting, _ in setting_writes(sandbox.journal())],
+                    [(number, setting) for number, _ in devices
+                     for setting in (VOLUME, TRANSFER_PIPE)])
+                self.assertIn('changed=1', first.output)
 
-        sandbox.keep_written_values()
-        second = sandbox.play(one_device())
-        self.assertFalse(second.result.get('failed'), second.output)
-        self.assertFalse(second.result['changed'])
-        self.assertEqual(second.result['changes'],
-                         [{'number': 0, 'serial': HD_SERIAL, 'changed': False, 'changes': []}])
-        self.assert_ran_without_setting_writes(sandbox)
-        self.assertIn('changed=0', second.output)
+                sandbox.keep_written_values()
+                second = sandbox.play(play_vars(target))
+                self.assert_succeeded(second)
+                self.assertFalse(second.result['changed'])
+                self.assertEqual(second.result['changes'], device_changes(devices, []))
+                self.assert_ran_without_setting_writes(sandbox)
+                self.assertIn('changed=0', second.output)
 
     def test_check_mode_reports_the_change_and_writes_nothing(self):
-        sandbox = Sandbox(self, [HD, SDI_DEVICE])
-        play = sandbox.play(one_device(), '--check')
-        self.assertFalse(play.result.get('failed'), play.output)
-        self.assertTrue(play.result['changed'])
-        self.assertEqual(play.result['changes'][0]['changes'], LOUD_AND_BULK_CHANGES)
-        self.assert_ran_without_setting_writes(sandbox)
+        for name, target, devices in TARGETS:
+            with self.subTest(name):
+                sandbox = Sandbox(self, WORLD)
+                play = sandbox.play(play_vars(target), '--check')
+                self.assert_succeeded(play)
+                self.assertTrue(play.result['changed'])
+                self.assertEqual(play.result['changes'],
+                                 device_changes(devices, LOUD_AND_BULK_CHANGES))
+                self.assert_ran_without_setting_writes(sandbox)
 
     def test_diff_mode_shows_each_changed_setting_before_and_after(self):
-        sandbox = Sandbox(self, [HD, SDI_DEVICE])
-        settings = dict(LOUD_AND_BULK, **{'audio-input': 'hdmi'})
-        play = sandbox.play(one_device(settings), '--diff', '--check')
-        self.assertIn('--- before: device %s\n+++ after: device %s\n' % (HD_SERIAL, HD_SERIAL),
-                      play.output)
-        for line in ('-volume: 50', '-transfer-pipe: Isochronous', '+volume: 80',
-                     '+transfer-pipe: Bulk'):
-            self.assertIn('\n%s\n' % line, play.output)
-        # The audio input already is HDMI: the diff leaves it out.
-        self.assertNotIn('audio-input', play.output)
+        for name, target, devices in TARGETS:
+            with self.subTest(name):
+                sandbox = Sandbox(self, WORLD)
+                settings = dict(LOUD_AND_BULK, **{'audio-input': 'hdmi'})
+                play = sandbox.play(play_vars(target, settings), '--diff', '--check')
+                before = '\n-volume: 50\n-transfer-pipe: Isochronous\n'
+                after = '\n+volume: 80\n+transfer-pipe: Bulk\n'
+                for _, serial in devices:
+                    self.assertIn('--- before: device %s\n+++ after: device %s\n' %
+                                  (serial, serial), play.output)
+                self.assertEqual(play.output.count(before), len(devices), play.output)
+                self.assertEqual(play.output.count(after), len(devices), play.output)
+                # The audio input already is HDMI: the diff leaves it out.
+                self.assertNotIn('audio-input', play.output)
 
-        without_diff = sandbox.play(one_device(), '--check')
-        self.assertNotIn('--- before', without_diff.output)
+                without_diff = sandbox.play(play_vars(target), '--check')
+                self.assertNotIn('--- before', without_diff.output)
 
     def test_a_refused_setting_fails_with_vexonctls_sentence_and_writes_nothing(self):
+        one_device = TARGETS[0][1]
+        every_hdmi_device = TARGETS[1][1]
         cases = [
-            ('volume out of range', HD_SERIAL, {'volume': 500}, 2,
+            ('volume out of range', one_device, {'volume': 500}, 2,
              'volume must be a whole number from 0 to 100.'),
-            ('unknown setting', HD_SERIAL, {'brightness': 3}, 2,
+            ('unknown setting', one_device, {'brightness': 3}, 2,
              'There is no setting brightness; the settings are edid, audio-input, volume, '
              'transfer-pipe, name and output.'),
-            ('one valid, one invalid', HD_SERIAL, {'volume': 80, 'transfer-pipe': 'sideways'}, 2,
+            ('one valid, one invalid', one_device, {'volume': 80, 'transfer-pipe': 'sideways'}, 2,
              'transfer-pipe must be isochronous or bulk.'),
-            ('a setting of the other model', SDI_SERIAL, {'edid': '1920x1080'}, 2,
-             'The preferred EDID can be set only on the HDMI model (hardware ID 4F195300), '
+            ('a setting of the other model', {'vexon_device': SDI_SERIAL}, {'edid': '1920x1080'},
+             2, 'The preferred EDID can be set only on the HDMI model (hardware ID 4F195300), '
              'not on device 1.'),
-            ('no such device', 'VXH0000000000', {'volume': 80}, 1,
+            ('no such device', {'vexon_device': 'VXH0000000000'}, {'volume': 80}, 1,
              'No device "VXH0000000000" is listed; "vexonctl list" shows the devices and their '
              'numbers.'),
+            ('volume out of range for every HDMI device', every_hdmi_device, {'volume': 500}, 2,
+             'Device 0 (VXH2207000123): volume must be a whole number from 0 to 100. '
+             'Nothing was written.'),
+            ('a setting the SDI model lacks, for its devices', {'vexon_hardware_id': SDI},
+             {'edid': '1920x1080'}, 2,
+             'Device 1 (VXS2207000456): The preferred EDID can be set only on the HDMI model '
+             '(hardware ID 4F195300), not on device 1. Nothing was written.'),
         ]
         for name, target, settings, rc, sentence in cases:
             with self.subTest(name):
-                sandbox = Sandbox(self, [HD, SDI_DEVICE])
-                play = sandbox.play({'vexon_device': target, 'vexon_settings': settings})
-                self.assertTrue(play.result.get('failed'), play.output)
-                self.assertEqual(play.result['msg'], sentence)
-                self.assertEqual(play.result['rc'], rc)
+                sandbox = Sandbox(self, WORLD)
+                play = sandbox.play(play_vars(target, settings))
+                self.assert_failed(play, sentence, rc)
                 self.assertEqual(setting_writes(sandbox.journal()), [])
 
     def test_a_write_the_device_refuses_fails_with_its_sentence(self):
-        sandbox = Sandbox(self, [dict(HD, failProperties=[int(VOLUME)]), SDI_DEVICE])
-        play = sandbox.play(one_device({'volume': 80}))
-        self.assertTrue(play.result.get('failed'), play.output)
-        self.assertEqual(play.result['msg'], 'Vexon HD+ [VXH220] did not take the new volume.')
-        self.assertEqual(play.result['rc'], 1)
+        for name, target, _ in TARGETS:
+            with self.subTest(name):
+                refusing = dict(HD, failProperties=[int(VOLUME)])
+                sandbox = Sandbox(self, [refusing, SDI_DEVICE, SECOND_HD])
+                play = sandbox.play(play_vars(target, {'volume': 80}))
+                self.assert_failed(play, 'Vexon HD+ [VXH220] did not take the new volume.', 1)
+
+    def test_every_hdmi_device_still_takes_the_settings_when_one_fails(self):
+        refusing = dict(HD, failProperties=[int(VOLUME)])
+        sandbox = Sandbox(self, [refusing, SDI_DEVICE, SECOND_HD])
+        sandbox.play(play_vars(TARGETS[1][1], {'volume': 80}))
+        self.assertIn(('2', VOLUME), [(number, setting) for number, setting, _ in
+                                      setting_writes(sandbox.journal())])
+
+    def test_the_example_playbook_sets_every_hdmi_device_of_the_group(self):
+        sandbox = Sandbox(self, WORLD)
+        play = sandbox.play({}, playbook=EXAMPLE_PLAYBOOK)
+        self.assertIn('changed=1', play.output)
+        written = {number for number, _, _ in setting_writes(sandbox.journal())}
+        self.assertEqual(written, {'0', '2'})
 
     def test_a_yaml_truth_value_is_refused_before_vexonctl_runs(self):
-        sandbox = Sandbox(self, [HD, SDI_DEVICE])
-        play = sandbox.play(one_device({'volume': 80, 'output': False}))
+        sandbox = Sandbox(self, WORLD)
+        play = sandbox.play(play_vars(TARGETS[0][1], {'volume': 80, 'output': False}))
         self.assertTrue(play.result.get('failed'), play.output)
         self.assertIn('The setting output is false', play.result['msg'])
         self.assertEqual(sandbox.journal(), '')
