@@ -50,20 +50,21 @@ LOUD_AND_BULK_CHANGES = [
 def setting_writes(journal):
     """Every write of a device setting as (device, property, value), in call
     order; the slot selection (978, then 968) of the EDID read that opening a
-    device makes is left out."""
+    device makes is left out. A byte buffer's value is its length."""
     lines = journal.split('\n')
     found = []
     at = 0
     while at < len(lines):
         fields = lines[at].split()
         at += 1
-        if len(fields) < 3 or fields[0] != 'QCAP_SET_DEVICE_CUSTOM_PROPERTY':
+        if len(fields) < 3 or not fields[0].startswith('QCAP_SET_') or \
+                fields[0].startswith('QCAP_SET_SYSTEM') or fields[1] == 'device=-1':
             continue
         if fields[2] == 'values=978,1' and at + 1 < len(lines) and \
                 lines[at + 1].startswith('QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX'):
             at += 1  # and its 968
             continue
-        setting, value = fields[2][len('values='):].split(',')
+        setting, _, value = fields[2][len('values='):].partition(',')
         found.append((fields[1][len('device='):], setting, value))
     return found
 
@@ -140,6 +141,7 @@ class Sandbox:
         simulated world afresh from its file: the file takes the values the
         journal saw written, and the journal is cleared."""
         for number, setting, value in setting_writes(self.journal()):
+            self.m_test.assertTrue(value.isdigit(), 'only plain properties are kept: ' + setting)
             self.m_world['devices'][int(number)].setdefault('properties', {})[setting] = int(value)
         self.write_world()
         os.remove(self.journal_path())
