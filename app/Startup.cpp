@@ -57,23 +57,34 @@ QObject *fetchActionCreator(QObject *rootWindow)
     return actions.value<QObject *>();
 }
 
+// Waits for the devices behind the change notice, as a changing vexonctl does, so
+// that a watching vexonctl steps aside instead of keeping the window waiting.
+bool waitForDevices(DeviceLock &lock)
+{
+    qCInfo(lcApp) << "waiting for vexonctl to finish with the devices";
+    DeviceLock notice(DeviceLock::changeNoticePath());
+    if (!notice.open() || !notice.take(DeviceLock::Mode::Exclusive)) {
+        qCCritical(lcApp).noquote() << notice.problem();
+        return false;
+    }
+    if (lock.take(DeviceLock::Mode::Exclusive))
+        return true;
+    qCCritical(lcApp).noquote() << lock.problem();
+    return false;
+}
+
 // The window drives the devices for its whole run, so it holds the machine's
 // device lock alone; a vexonctl that finds the window running does nothing. A
 // vexonctl that is changing devices (a firmware update) is waited for.
 bool holdDevices(DeviceLock &lock)
 {
-    if (lock.open()) {
-        const DeviceLock::Attempt attempt = lock.tryTake(DeviceLock::Mode::Exclusive);
-        if (attempt == DeviceLock::Attempt::Taken)
-            return true;
-        if (attempt == DeviceLock::Attempt::Busy) {
-            qCInfo(lcApp) << "waiting for vexonctl to finish with the devices";
-            if (lock.take(DeviceLock::Mode::Exclusive))
-                return true;
-        }
-    }
-    qCCritical(lcApp).noquote() << lock.problem();
-    return false;
+    const DeviceLock::Attempt attempt =
+        lock.open() ? lock.tryTake(DeviceLock::Mode::Exclusive) : DeviceLock::Attempt::Failed;
+    if (attempt == DeviceLock::Attempt::Busy)
+        return waitForDevices(lock);
+    if (attempt == DeviceLock::Attempt::Failed)
+        qCCritical(lcApp).noquote() << lock.problem();
+    return attempt == DeviceLock::Attempt::Taken;
 }
 
 } // namespace

@@ -36,6 +36,18 @@ const QMap<QString, QString> &helpTexts()
              "(\"-\": standard input). --force writes an EDID file that fails the check.\n"
              "Settings: edid=auto|1920x1200|...|1280x720|PATH.bin, audio-input=LABEL|INDEX,\n"
              "  volume=0..100, transfer-pipe=isochronous|bulk, name=TEXT, output=off|WxH@FPS.")},
+        {QStringLiteral("apply"),
+         QStringLiteral(
+             "Usage: vexonctl apply FILE [--dry-run] [--json] [--no-wait]\n"
+             "FILE is a JSON document {\"devices\": [{\"match\": {...}, \"settings\": {...}}]}.\n"
+             "A match holds serial (the full serial text), hardwareId, both or nothing (every\n"
+             "device); settings take the keys of \"set\". The entries that match a device are\n"
+             "merged in order, a later one winning per setting, and every value is checked\n"
+             "against each matched device before anything is written (exit code 2). Each\n"
+             "matched device is then set as \"set\" sets it, and its plan is listed (--json:\n"
+             "an array of \"set --json\" objects); devices no entry matches are left alone.\n"
+             "A device that fails makes the exit code 1; the others are still set.\n"
+             "--dry-run lists the plans and writes nothing.")},
         {QStringLiteral("edid"),
          QStringLiteral("Usage: vexonctl edid save DEVICE FILE [--no-wait]\n"
                         "       vexonctl edid check FILE [--json]\n"

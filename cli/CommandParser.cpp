@@ -51,6 +51,8 @@ const QString usage = QStringLiteral(R"(Commands:
   set DEVICE SETTING=VALUE [SETTING=VALUE ...] [--force] [--dry-run] [--json]
   set DEVICE --from SETTINGS.json [--force] [--dry-run] [--json]
                                              change the settings that differ
+  apply FILE [--dry-run] [--json]            set every device a JSON document
+                                             matches to its settings there
   edid save DEVICE FILE                      save the device's EDID (256 bytes)
   edid check FILE [--json]                   check an EDID file
   firmware check FILE [--json]               check a firmware file
@@ -75,6 +77,7 @@ QList<CommandForm> commandForms()
         {{QStringLiteral("show")}, 1, Json | NoWait, showDevice},
         {{QStringLiteral("watch")}, 0, Json | NoWait, watchDevices},
         {{QStringLiteral("set")}, -1, Force | From | NoWait | DryRun | Json, setSettings},
+        {{QStringLiteral("apply")}, 1, DryRun | Json | NoWait, applyDocument},
         {{QStringLiteral("edid"), QStringLiteral("save")}, 2, NoWait, saveEdid},
         {{QStringLiteral("edid"), QStringLiteral("check")}, 1, Json, checkEdid},
         {{QStringLiteral("firmware"), QStringLiteral("check")}, 1, Json, checkFirmware},

@@ -6,9 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// What a command does when another vexonctl holds the devices: wait for it, or
-// (--no-wait) end at once.
-enum class WhenBusy { Wait, Refuse };
+// What a command does when another vexonctl holds the devices: wait for it,
+// end at once because --no-wait asked so, or end at once because it never waits
+// (metrics, which a timer runs again).
+enum class WhenBusy { Wait, Refuse, NeverWait };
 
 struct CommandLine
 {
@@ -29,6 +30,8 @@ ExitCode showDevice(const CommandLine &command);
 ExitCode watchDevices(const CommandLine &command);
 // Settings: set.
 ExitCode setSettings(const CommandLine &command);
+// Settings for every device: apply FILE.
+ExitCode applyDocument(const CommandLine &command);
 // EDID: edid save, edid check.
 ExitCode saveEdid(const CommandLine &command);
 ExitCode checkEdid(const CommandLine &command);

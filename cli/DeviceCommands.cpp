@@ -28,9 +28,7 @@ ExitCode listDevices(const CommandLine &command)
             output::line(report::listLine(device));
     }
     for (const UnopenedDevice &device : unopened)
-        output::error(QStringLiteral("Device %1 (hardware ID %2) did not open.")
-                          .arg(device.number)
-                          .arg(device.hardwareId));
+        output::error(report::unopenedSentence(device));
     return unopened.isEmpty() ? Done : DeviceFailed;
 }
 

@@ -79,6 +79,13 @@ QString listLine(const DeviceRecord &device)
         .join(QLatin1Char('\t'));
 }
 
+QString unopenedSentence(const UnopenedDevice &device)
+{
+    return QStringLiteral("Device %1 (hardware ID %2) did not open.")
+        .arg(device.number)
+        .arg(device.hardwareId);
+}
+
 QString outputText(const FixedResolution &output)
 {
     if (!output.enable)

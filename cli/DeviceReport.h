@@ -17,6 +17,9 @@ QJsonObject listEntry(const DeviceRecord &device);
 // The list entry's fields separated by tabs.
 QString listLine(const DeviceRecord &device);
 
+// "Device 1 (hardware ID 4F195301) did not open."
+QString unopenedSentence(const UnopenedDevice &device);
+
 // Everything the window shows, plus the input format and the settings.
 QJsonObject details(const DeviceRecord &device);
 QStringList detailLines(const DeviceRecord &device);

@@ -147,6 +147,11 @@ DeviceRoster::Choice DeviceRoster::find(const QString &name) const
     return {bySerial ? bySerial : byNumber, false};
 }
 
+QString DeviceRoster::lastingName(const DeviceRecord &device)
+{
+    return device.serialText.isEmpty() ? QString::number(device.number) : device.serialText;
+}
+
 void DeviceRoster::onReply(const QString &hwID, const QVariant &)
 {
     const std::optional<DeviceOpening> opening =

@@ -41,6 +41,9 @@ public:
         bool ambiguous = false;
     };
     Choice find(const QString &name) const;
+    // The word find() takes for this device after another search: its serial
+    // text, which a search cannot renumber, or its number when it has none.
+    static QString lastingName(const DeviceRecord &device);
 
     // Waits until the engine has handled every request sent before and its
     // results have arrived here; false when that took longer than timeoutMs.

@@ -8,7 +8,7 @@
 
 ExitCode printMetrics(const CommandLine &)
 {
-    Session session(WhenBusy::Refuse);
+    Session session(WhenBusy::NeverWait);
     if (session.open(Session::Access::ReadOnly) != Done) {
         output::line(deviceMetrics::unread().join(QLatin1Char('\n')));
         return Done;

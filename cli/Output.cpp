@@ -11,8 +11,7 @@ namespace {
 
 QString standardOutputFailure;
 bool jsonResults = false;
-QJsonObject heldDocument;
-bool holdsDocument = false;
+QJsonDocument heldDocument;
 QString firstError;
 
 // A failed write to standard output is remembered rather than ended on: during
@@ -68,8 +67,12 @@ void notice(const QString &sentence)
 
 void document(const QJsonObject &object)
 {
-    heldDocument = object;
-    holdsDocument = true;
+    heldDocument = QJsonDocument(object);
+}
+
+void document(const QJsonArray &array)
+{
+    heldDocument = QJsonDocument(array);
 }
 
 void record(const QJsonObject &object)
@@ -86,8 +89,8 @@ ExitCode conclude(ExitCode code)
 {
     if (code != Done && jsonResults)
         write(stdout, errorObject(firstError, code));
-    else if (holdsDocument)
-        write(stdout, QJsonDocument(heldDocument).toJson(QJsonDocument::Indented));
+    else if (!heldDocument.isNull())
+        write(stdout, heldDocument.toJson(QJsonDocument::Indented));
     // A firmware update is never cut short for a failed write; it is told here.
     if (standardOutputFailure.isEmpty())
         return code;

@@ -4,6 +4,7 @@
 
 #include "ExitCode.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -20,6 +21,7 @@ void notice(const QString &sentence);
 // One JSON document, indented. It is held until conclude(), so that a command
 // that fails prints no partial result.
 void document(const QJsonObject &object);
+void document(const QJsonArray &array);
 // One JSON object on one line, for a stream of readings.
 void record(const QJsonObject &object);
 

@@ -134,9 +134,12 @@ ExitCode Session::take(DeviceLock &lock, DeviceLock::Mode mode)
     DeviceLock::Attempt attempt = lock.tryTake(mode);
     if (attempt == DeviceLock::Attempt::Busy && windowProgramRuns())
         return refuseWhileTheWindowRuns();
-    if (attempt == DeviceLock::Attempt::Busy && m_whenBusy == WhenBusy::Refuse) {
-        output::error(QStringLiteral("Another vexonctl is using the devices, and --no-wait was "
-                                     "given; nothing was done."));
+    if (attempt == DeviceLock::Attempt::Busy && m_whenBusy != WhenBusy::Wait) {
+        output::error(m_whenBusy == WhenBusy::Refuse
+                          ? QStringLiteral("Another vexonctl is using the devices, and --no-wait "
+                                           "was given; nothing was done.")
+                          : QStringLiteral("Another vexonctl is using the devices; they were not "
+                                           "read."));
         return DeviceFailed;
     }
     if (attempt == DeviceLock::Attempt::Busy)

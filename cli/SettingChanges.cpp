@@ -17,9 +17,6 @@ const QStringList settingKeys = {QStringLiteral("edid"),   QStringLiteral("audio
                                  QStringLiteral("volume"), QStringLiteral("transfer-pipe"),
                                  QStringLiteral("name"),   QStringLiteral("output")};
 
-// A custom EDID's bytes in hex, as "show --json" gives them beside "edid": "Custom".
-const QString edidDataKey = QStringLiteral("edidData");
-
 bool isSettingKey(const QString &key)
 {
     return settingKeys.contains(key) || key == edidDataKey;
@@ -42,13 +39,6 @@ QString noSuchSetting(const QString &key)
     return QStringLiteral("There is no setting %1; the settings are %2 and %3.%4")
         .arg(key, settingKeys.mid(0, settingKeys.size() - 1).join(QStringLiteral(", ")),
              settingKeys.last(), didYouMean(key, settingKeys));
-}
-
-// A "show --json" document's settings object, or the object itself.
-QJsonObject settingsOf(const QJsonObject &object)
-{
-    const QJsonValue nested = object.value(QStringLiteral("settings"));
-    return nested.isObject() ? nested.toObject() : object;
 }
 
 // A whole number written as a JSON number or as decimal digits; -1 otherwise.
@@ -92,6 +82,12 @@ bool SettingParser::fail(const QString &problem)
     return false;
 }
 
+QJsonObject settingsObject(const QJsonObject &object)
+{
+    const QJsonValue nested = object.value(QStringLiteral("settings"));
+    return nested.isObject() ? nested.toObject() : object;
+}
+
 DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes)
 {
     const auto take = [&device](const QString &setting) { device.unanswered.remove(setting); };
@@ -126,7 +122,7 @@ DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes)
 
 bool checkSettingKeys(const QStringList &arguments, const QJsonObject &object, QString &problem)
 {
-    QStringList keys = settingsOf(object).keys();
+    QStringList keys = settingsObject(object).keys();
     for (const QString &argument : arguments) {
         if (keyOf(argument).isEmpty()) {
             problem = notOfTheForm(argument);
@@ -153,7 +149,7 @@ bool SettingParser::addArgument(const QString &argument)
 
 bool SettingParser::addObject(const QJsonObject &object)
 {
-    const QJsonObject settings = settingsOf(object);
+    const QJsonObject settings = settingsObject(object);
     m_edidDataGiven = settings.contains(edidDataKey);
     if (settings.isEmpty())
         return fail(QStringLiteral("The settings file names no setting."));

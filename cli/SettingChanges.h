@@ -13,6 +13,9 @@
 
 #include <optional>
 
+// A custom EDID's bytes in hex, as "show --json" gives them beside "edid": "Custom".
+inline const QString edidDataKey = QStringLiteral("edidData");
+
 struct SettingChanges
 {
     std::optional<int> edidIndex;
@@ -30,6 +33,9 @@ struct SettingChanges
 // The device as it reads once it has taken every change: a setting it takes is
 // known again, even if its earlier read went unanswered.
 DeviceRecord withChanges(DeviceRecord device, const SettingChanges &changes);
+
+// A "show --json" document's settings object, or the object itself.
+QJsonObject settingsObject(const QJsonObject &object);
 
 // Checks, without a device, that every SETTING=VALUE argument has that form
 // and that every key there and in the settings object names a setting.

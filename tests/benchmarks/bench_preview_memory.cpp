@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString mainTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 const QString previewTitle =
     QString::fromUtf8("Preview \u2014 Vexon SDI+ (22.07.12) [VXS220] VXS2207000456");
 // The second row of the device list, in the main window's coordinates.
@@ -65,21 +64,16 @@ int main(int argc, char *argv[])
     qunsetenv("VEXON_SIM_WORLD"); // the default world, as ./scripts/run.sh shows it
     ProgramSandbox sandbox;
     const auto program = sandbox.start();
-    unsigned long mainWindow = 0;
-    if (!program->waitForOutput(logLine::listening) ||
-        !QTest::qWaitFor([&] { return (mainWindow = x11.findWindow(mainTitle)) != 0; },
-                         RunningProgram::startTimeoutMs)) {
+    const unsigned long mainWindow =
+        program->waitForOutput(logLine::listening)
+            ? x11.waitForWindow(mainWindowTitle, RunningProgram::startTimeoutMs)
+            : 0;
+    if (!mainWindow) {
         std::fprintf(stderr, "the window did not appear:\n%s\n", qPrintable(program->output()));
         return 1;
     }
-    // The rows arrive shortly after the window: double-click until the preview opens.
-    const bool previewOpen = QTest::qWaitFor(
-        [&] {
-            x11.doubleClick(mainWindow, secondRow);
-            return QTest::qWaitFor([&] { return x11.findWindow(previewTitle) != 0; }, 1000);
-        },
-        RunningProgram::startTimeoutMs);
-    if (!previewOpen) {
+    if (!x11.doubleClickUntil(mainWindow, secondRow, previewTitle,
+                              RunningProgram::startTimeoutMs)) {
         std::fprintf(stderr, "the preview did not open:\n%s\n", qPrintable(program->output()));
         return 1;
     }

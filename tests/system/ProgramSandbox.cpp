@@ -99,6 +99,12 @@ FinishedProgram ProgramSandbox::run(const QString &program, const QStringList &a
     return result;
 }
 
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 int journalCallCount(const QByteArray &journal, const QByteArray &function)
 {
     int count = 0;

@@ -76,8 +76,14 @@ private:
     QString m_workingDirectory = QStringLiteral(VEXON_BINARY_DIR);
 };
 
+// The whole content of the file at `path`; empty when it cannot be read.
+QByteArray fileContent(const QString &path);
+
 // How many calls of the library function `function` a journal file's content records.
 int journalCallCount(const QByteArray &journal, const QByteArray &function);
+
+// The title of the program's main window.
+inline const QString mainWindowTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 
 // Log lines the tests wait for.
 namespace logLine {

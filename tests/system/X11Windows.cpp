@@ -101,13 +101,19 @@ void X11Windows::requestClose(unsigned long window) const
     XFlush(m_display);
 }
 
-bool X11Windows::closeWindowTitled(const QString &title, int timeoutMs) const
+unsigned long X11Windows::waitForWindow(const QString &title, int timeoutMs) const
 {
     unsigned long window = 0;
-    if (!QTest::qWaitFor([&] { return (window = findWindow(title)) != 0; }, timeoutMs))
-        return false;
-    requestClose(window);
-    return true;
+    return QTest::qWaitFor([&] { return (window = findWindow(title)) != 0; }, timeoutMs) ? window
+                                                                                         : 0;
+}
+
+bool X11Windows::closeWindowTitled(const QString &title, int timeoutMs) const
+{
+    const unsigned long window = waitForWindow(title, timeoutMs);
+    if (window)
+        requestClose(window);
+    return window != 0;
 }
 
 void X11Windows::movePointer(unsigned long window, const QPoint &at) const
@@ -144,6 +150,20 @@ void X11Windows::doubleClick(unsigned long window, const QPoint &at) const
     pressAndRelease(window, at, 2);
 }
 
+unsigned long X11Windows::doubleClickUntil(unsigned long window, const QPoint &at,
+                                           const QString &title, int timeoutMs) const
+{
+    constexpr int answerMs = 1000;
+    unsigned long opened = 0;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            doubleClick(window, at);
+            return (opened = waitForWindow(title, answerMs)) != 0;
+        },
+        timeoutMs);
+    return found ? opened : 0;
+}
+
 void X11Windows::giveKeyboard(unsigned long window) const
 {
     // Without a window manager nothing hands a window the keyboard by itself.
@@ -163,6 +183,10 @@ void X11Windows::pressKey(unsigned long window, unsigned long keySym) const
 
 QImage X11Windows::grab(unsigned long window) const
 {
+    // Without a compositor the parts of a window that another covers read back
+    // as whatever the screen shows there: raise it first, a later grab sees it whole.
+    XRaiseWindow(m_display, window);
+    XSync(m_display, False);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, window, &attributes))
         return {};

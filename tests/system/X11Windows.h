@@ -20,6 +20,8 @@ public:
     bool isOpen() const { return m_display != nullptr; }
     // The first mapped window titled exactly `title`, or 0.
     unsigned long findWindow(const QString &title) const;
+    // Waits for the window titled `title`; 0 when none appeared in time.
+    unsigned long waitForWindow(const QString &title, int timeoutMs) const;
     // Sends WM_DELETE_WINDOW, the close request of the window protocol.
     void requestClose(unsigned long window) const;
     // Waits for the window titled `title` and asks it to close; false when no
@@ -30,6 +32,10 @@ public:
     // coordinates, through the XTEST extension, as a real mouse would.
     void click(unsigned long window, const QPoint &at) const;
     void doubleClick(unsigned long window, const QPoint &at) const;
+    // Double-clicks `at` until a window titled `title` opens, since the program may
+    // not be ready for the first one; that window, or 0 when none opened in time.
+    unsigned long doubleClickUntil(unsigned long window, const QPoint &at, const QString &title,
+                                   int timeoutMs) const;
     // Moves the pointer to `at`, in the window's coordinates, without a click.
     void movePointer(unsigned long window, const QPoint &at) const;
     // Raises the window and gives it the keyboard, as a window manager does for
@@ -38,12 +44,13 @@ public:
     // Gives the window the keyboard and presses and releases the key `keySym`
     // (an X key symbol such as XK_Tab) through the XTEST extension.
     void pressKey(unsigned long window, unsigned long keySym) const;
-    // What the window shows now; null when it cannot be read.
+    // True while the window exists and is mapped.
+    bool isShown(unsigned long window) const;
+    // What the window shows, raised above the others first; null when it cannot be read.
     QImage grab(unsigned long window) const;
 
 private:
     unsigned long findBelow(unsigned long parent, const QByteArray &title) const;
-    bool isShown(unsigned long window) const;
     QByteArray titleOf(unsigned long window) const;
     void pressAndRelease(unsigned long window, const QPoint &at, int times) const;
 

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 namespace {
-const QString windowTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 // What the audio renderer logs when it opens an output (vexon.audio).
 const QString audioOutputLine = QStringLiteral("audio output ");
 } // namespace
@@ -55,7 +54,7 @@ bool CleanRunsTest::makeWarningsFatal(ProgramSandbox &sandbox)
 
 void CleanRunsTest::closeAndExpectZero(RunningProgram &program)
 {
-    QVERIFY2(m_x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
+    QVERIFY2(m_x11.closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs),
              qPrintable(program.output()));
     QVERIFY2(program.waitForExit(), qPrintable(program.output()));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);

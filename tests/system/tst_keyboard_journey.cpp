@@ -12,7 +12,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const QString mainTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 
 const QByteArray twoDevices = QByteArrayLiteral(R"({"devices": [
     {"hardwareId": "4F195300", "description": "Vexon HD+", "serial": "VXH2207000123"},
@@ -78,12 +77,6 @@ bool shows(const QImage &picture, const Probe &probe)
     return qAbs(qRed(pixel) - qRed(probe.colour)) <= tolerance &&
            qAbs(qGreen(pixel) - qGreen(probe.colour)) <= tolerance &&
            qAbs(qBlue(pixel) - qBlue(probe.colour)) <= tolerance;
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
@@ -181,8 +174,8 @@ void KeyboardJourneyTest::theKeyboardAloneChangesTheSecondDeviceAndOpensItsPrevi
     sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
-    QVERIFY(QTest::qWaitFor([&] { return (m_window = m_x11.findWindow(mainTitle)) != 0; },
-                            RunningProgram::startTimeoutMs));
+    m_window = m_x11.waitForWindow(mainWindowTitle, RunningProgram::startTimeoutMs);
+    QVERIFY(m_window);
     m_x11.movePointer(m_window, pointerOnLogo);
     // Both devices are open and listed, the first one selected as at every start.
     QVERIFY2(QTest::qWaitFor(

@@ -1,6 +1,8 @@
-// The live preview through the real program on the default world, whose devices
-// stream: a double-click on the second row opens that device's preview window,
-// which shows the colour bars and the tone on its meters; a search closes it.
+// The live preview through the real program on two streaming devices: a
+// double-click on the second row opens that device's preview window, which shows
+// the colour bars and the tone on its meters. A search lists the device again and
+// the window stays with it, also when the device's number changes because
+// another was unplugged; unplugging the device itself closes the window.
 #include "ProgramSandbox.h"
 #include "VirtualDisplay.h"
 #include "X11Windows.h"
@@ -8,7 +10,15 @@
 #include <QtTest>
 
 namespace {
-const QString mainTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
+const QByteArray twoStreamingDevices = QByteArrayLiteral(R"({"devices": [
+    {"hardwareId": "4F195300", "description": "Vexon HD+", "serial": "VXH2207000123", "streaming": true},
+    {"hardwareId": "4F195301", "description": "Vexon SDI+", "serial": "VXS2207000456", "streaming": true}]})");
+const QByteArray firstDeviceUnplugged = QByteArrayLiteral(R"({"devices": [
+    {"hardwareId": "4F195301", "description": "Vexon SDI+", "serial": "VXS2207000456", "streaming": true}]})");
+const QByteArray bothUnplugged = QByteArrayLiteral(R"({"devices": []})");
+// Longer than a preview waits after a search for its device to be listed again.
+constexpr int relistWaitMs = 4000;
+
 // The second device of the default world, with its full serial text.
 const QString previewTitle =
     QString::fromUtf8("Preview \u2014 Vexon SDI+ (22.07.12) [VXS220] VXS2207000456");
@@ -78,9 +88,12 @@ class PreviewWindowTest : public QObject
 
 private slots:
     void initTestCase();
-    void doubleClickShowsTheDeviceAndASearchClosesIt();
+    void doubleClickShowsTheDeviceUntilItIsUnplugged();
 
 private:
+    // Waits until the preview window shows the colour bars and the tone's levels.
+    bool showsBarsAndTone(unsigned long preview);
+
     VirtualDisplay m_display;
     X11Windows m_x11;
 };
@@ -91,27 +104,56 @@ void PreviewWindowTest::initTestCase()
     QVERIFY(m_x11.isOpen());
 }
 
-void PreviewWindowTest::doubleClickShowsTheDeviceAndASearchClosesIt()
+void PreviewWindowTest::doubleClickShowsTheDeviceUntilItIsUnplugged()
 {
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
+    QVERIFY(sandbox.useWorld(twoStreamingDevices));
+    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
+    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+    const auto openings = [&] { return journalCallCount(fileContent(journalPath), "QCAP_CREATE"); };
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
-    unsigned long mainWindow = 0;
-    QVERIFY(QTest::qWaitFor([&] { return (mainWindow = m_x11.findWindow(mainTitle)) != 0; },
-                            RunningProgram::startTimeoutMs));
+    const unsigned long mainWindow =
+        m_x11.waitForWindow(mainWindowTitle, RunningProgram::startTimeoutMs);
+    QVERIFY(mainWindow);
 
-    // The rows arrive shortly after the window: double-click until the preview opens.
-    unsigned long preview = 0;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     m_x11.doubleClick(mainWindow, secondRow);
-                     return QTest::qWaitFor(
-                         [&] { return (preview = m_x11.findWindow(previewTitle)) != 0; }, 1000);
-                 },
-                 RunningProgram::startTimeoutMs),
+    const unsigned long preview =
+        m_x11.doubleClickUntil(mainWindow, secondRow, previewTitle, RunningProgram::startTimeoutMs);
+    QVERIFY2(preview, qPrintable(program->output()));
+    QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
+
+    // A search closes and opens both devices again; the window follows its device
+    // to the id the search gives it and keeps showing it.
+    QCOMPARE(openings(), 2);
+    m_x11.click(mainWindow, searchButton);
+    QVERIFY2(QTest::qWaitFor([&] { return openings() == 4; }, RunningProgram::startTimeoutMs),
              qPrintable(program->output()));
+    QTest::qWait(relistWaitMs);
+    QCOMPARE(m_x11.findWindow(previewTitle), preview);
+    QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
 
+    // The first device unplugged, the window's device is listed first now.
+    QVERIFY(sandbox.useWorld(firstDeviceUnplugged));
+    QVERIFY2(QTest::qWaitFor([&] { return openings() == 5; }, RunningProgram::startTimeoutMs),
+             qPrintable(program->output()));
+    QTest::qWait(relistWaitMs);
+    QCOMPARE(m_x11.findWindow(previewTitle), preview);
+    QVERIFY2(showsBarsAndTone(preview), qPrintable(program->output()));
+
+    // Unplugged, the device is not listed again: its window closes.
+    QVERIFY(sandbox.useWorld(bothUnplugged));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return !m_x11.isShown(preview); }, RunningProgram::startTimeoutMs),
+        qPrintable(program->output()));
+
+    m_x11.requestClose(mainWindow);
+    QVERIFY2(program->waitForExit(), qPrintable(program->output()));
+    QCOMPARE(program->process().exitCode(), 0);
+}
+
+bool PreviewWindowTest::showsBarsAndTone(unsigned long preview)
+{
     QImage shot;
     QString problem;
     const bool shown = QTest::qWaitFor(
@@ -123,18 +165,14 @@ void PreviewWindowTest::doubleClickShowsTheDeviceAndASearchClosesIt()
             return problem.isEmpty();
         },
         30000);
-    if (!shown && !shot.isNull())
-        shot.save(QDir::temp().filePath(QStringLiteral("vexon-preview-failure.png")));
-
-    QVERIFY2(shown, qPrintable(problem + QLatin1Char('\n') + program->output()));
-
-    m_x11.click(mainWindow, searchButton);
-    QVERIFY2(QTest::qWaitFor([&] { return m_x11.findWindow(previewTitle) == 0; }, 10000),
-             qPrintable(program->output()));
-
-    m_x11.requestClose(mainWindow);
-    QVERIFY2(program->waitForExit(), qPrintable(program->output()));
-    QCOMPARE(program->process().exitCode(), 0);
+    if (!shown) {
+        const QString shotPath = QDir::temp().filePath(QStringLiteral("vexon-preview-failure.png"));
+        if (!shot.isNull())
+            shot.save(shotPath);
+        qWarning("the preview shows no bars and tone: %s (screenshot: %s)", qPrintable(problem),
+                 qPrintable(shotPath));
+    }
+    return shown;
 }
 
 QTEST_GUILESS_MAIN(PreviewWindowTest)

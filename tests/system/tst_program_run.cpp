@@ -11,7 +11,6 @@
 #include <QtTest>
 
 namespace {
-const QString windowTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 
 // When each frame was drawn, in seconds since the start, from the scene graph's
 // frame log written with a time stamp in front of each message.
@@ -99,7 +98,7 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
 
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
-    QVERIFY2(m_x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
+    QVERIFY2(m_x11.closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs),
              qPrintable(program->output()));
     QVERIFY2(program->waitForExit(), qPrintable(program->output()));
     QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
@@ -130,7 +129,7 @@ void ProgramRunTest::aSpinningBusyIndicatorDrawsNoFasterThanTheScreenRefreshes()
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
     QTest::qWait(2000);
-    QVERIFY2(m_x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
+    QVERIFY2(m_x11.closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs),
              qPrintable(program->output()));
     QVERIFY2(program->waitForExit(), qPrintable(program->output()));
 

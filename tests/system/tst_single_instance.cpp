@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace {
-const QString windowTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 constexpr int exitCodeOfMinusOne = 255;
 } // namespace
 
@@ -42,7 +41,7 @@ void SingleInstanceTest::initTestCase()
 
 void SingleInstanceTest::closeAndExpectZero(RunningProgram &program)
 {
-    QVERIFY2(m_x11.closeWindowTitled(windowTitle, RunningProgram::startTimeoutMs),
+    QVERIFY2(m_x11.closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs),
              qPrintable(program.output()));
     QVERIFY2(program.waitForExit(), qPrintable(program.output()));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,6 @@
 // The real vexonctl on simulated worlds: what it prints, what reaches each
 // device (the world's journal) and how it keeps out of the window's way.
-#include "ProgramSandbox.h"
+#include "VexonctlSandbox.h"
 #include "VirtualDisplay.h"
 #include "X11Windows.h"
 
@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString vexonctl = QStringLiteral(VEXONCTL_PROGRAM);
 const QString builtInAuto = QStringLiteral(VEXON_BINARY_DIR "/bin/EDID.TARVELL.bin");
 const QString builtIn720 =
     QStringLiteral(VEXON_BINARY_DIR "/bin/HD.EDID.TARVELL.KDV7302.HDMI.20220303_1280x720p60.bin");
@@ -49,72 +48,6 @@ const QByteArray monitorEdidAsWritten =
                         "23090707"
                         "65030c001000") +
     QByteArray(113, '\0') + QByteArray::fromHex("ef");
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-// A sandbox with a journal, and optionally a world of its own.
-class CtlSandbox : public ProgramSandbox
-{
-public:
-    explicit CtlSandbox(const QJsonArray &devices = QJsonArray())
-    {
-        setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath());
-        if (devices.isEmpty())
-            return;
-        useWorld(QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices}}).toJson());
-    }
-
-    QString journalPath() const { return filePath(QStringLiteral("journal.log")); }
-
-    FinishedProgram ctl(const QStringList &arguments) { return run(vexonctl, arguments); }
-
-    // Every write of a device setting, "DEVICE VALUES [BYTES]", in call order;
-    // the slot selection of the EDID read that opening a device makes is left out.
-    QStringList writes() const
-    {
-        const QStringList lines = QString::fromLatin1(fileContent(journalPath())).split('\n');
-        QStringList found;
-        for (int i = 0; i < lines.size(); ++i) {
-            const QStringList fields = lines.at(i).split(' ', Qt::SkipEmptyParts);
-            if (fields.size() < 3 || !fields.at(0).startsWith(QLatin1String("QCAP_SET_")) ||
-                fields.at(1) == QLatin1String("device=-1") ||
-                fields.at(0).startsWith(QLatin1String("QCAP_SET_SYSTEM")))
-                continue;
-            const bool readsEdid =
-                fields.at(2) == QLatin1String("values=978,1") && i + 2 < lines.size() &&
-                lines.at(i + 2).startsWith(QLatin1String("QCAP_GET_DEVICE_CUSTOM_PROPERTY_EX"));
-            if (readsEdid) {
-                ++i; // and its 968
-                continue;
-            }
-            QString write = fields.at(1).mid(7) + ' ' + fields.at(2).mid(7);
-            if (fields.size() > 3)
-                write += ' ' + fields.at(3).mid(6);
-            found.append(write);
-        }
-        return found;
-    }
-};
-
-QJsonObject device(const QString &hardwareId, const QString &description, const QString &serial,
-                   bool failOpen = false)
-{
-    return {{QStringLiteral("hardwareId"), hardwareId},
-            {QStringLiteral("description"), description},
-            {QStringLiteral("serial"), serial},
-            {QStringLiteral("failOpen"), failOpen}};
-}
 
 QByteArray littleEndianWord(quint32 value)
 {
@@ -1254,6 +1187,8 @@ void VexonctlTest::helpOfOneCommand_data()
     QTest::newRow("set --help") << QStringList{"set", "--help"}
                                 << "Usage: vexonctl set DEVICE SETTING=VALUE [SETTING=VALUE ...] "
                                    "[--force] [--dry-run]";
+    QTest::newRow("apply --help") << QStringList{"apply", "--help"}
+                                  << "Usage: vexonctl apply FILE [--dry-run] [--json] [--no-wait]";
     QTest::newRow("edid save --help") << QStringList{"edid", "save", "--help"}
                                       << "Usage: vexonctl edid save DEVICE FILE [--no-wait]";
     // Started by its full path, the program still calls itself vexonctl.
@@ -1908,8 +1843,7 @@ void VexonctlTest::nothingIsDoneWhileTheWindowRuns()
     QVERIFY(window->isRunning());
     QVERIFY(!window->output().contains(logLine::restored));
 
-    QVERIFY(x11.closeWindowTitled(QStringLiteral("Tarvell Vexon+ configuration tool"),
-                                  RunningProgram::startTimeoutMs));
+    QVERIFY(x11.closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs));
     QVERIFY(window->waitForExit());
     QCOMPARE(sandbox.ctl({QStringLiteral("list")}).exitCode, 0);
 }
@@ -1920,8 +1854,13 @@ void VexonctlTest::bashCompletion_data()
     QTest::addColumn<QString>("offered");
     QTest::newRow("command") << "vexonctl fi"
                              << "firmware";
+    QTest::newRow("every command")
+        << "vexonctl "
+        << "list show watch set apply edid firmware recover metrics help";
     QTest::newRow("watch") << "vexonctl wa"
                            << "watch";
+    QTest::newRow("apply") << "vexonctl ap"
+                           << "apply";
     QTest::newRow("devices by number and serial") << "vexonctl show "
                                                   << "0 VXH2207000123 1 VXS2207000456";
     QTest::newRow("setting") << "vexonctl set 0 trans"

@@ -77,7 +77,8 @@ QString promtoolProblems(const QString &exposition)
 {
     const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
     if (promtool.isEmpty())
-        return QStringLiteral("promtool missing");
+        return QStringLiteral("promtool (Debian package prometheus) is not installed; "
+                              "./scripts/install-deps.sh installs it");
     QProcess check;
     check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
     check.write(exposition.toUtf8());
@@ -88,11 +89,6 @@ QString promtoolProblems(const QString &exposition)
     return check.exitCode() == 0 && said.isEmpty()
                ? QString()
                : QStringLiteral("exit code %1: %2").arg(check.exitCode()).arg(said);
-}
-
-bool havePromtool()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("promtool")).isEmpty();
 }
 
 } // namespace
@@ -165,8 +161,6 @@ void VexonctlMetricsTest::theDefaultWorldInFull()
             "vexon_transfer_pipe_bulk{serial=\"VXS2207000456\"} 0\n"
             "# HELP vexon_device_open_failed A supported device that did not open.\n"
             "# TYPE vexon_device_open_failed gauge\n"));
-    if (!havePromtool())
-        QSKIP("promtool (Debian package prometheus) is not installed");
     QCOMPARE(promtoolProblems(result.standardOutput), QString());
 }
 
@@ -264,8 +258,6 @@ void VexonctlMetricsTest::samplesOfAWorld()
                     sentences.end());
     QCOMPARE(sentences, errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     QCOMPARE(samples(result.standardOutput), expected);
-    if (!havePromtool())
-        QSKIP("promtool (Debian package prometheus) is not installed");
     QCOMPARE(promtoolProblems(result.standardOutput), QString());
 }
 
@@ -309,19 +301,21 @@ void VexonctlMetricsTest::devicesInUseGiveOnlyUpZeroAtOnce()
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.standardOutput, helpedUpZero);
-    QVERIFY(!result.standardError.isEmpty());
+    QCOMPARE(result.standardError,
+             windowRuns ? QStringLiteral("The Vexon+ configuration tool is running; close its "
+                                         "window first, so that only one program drives the "
+                                         "devices.\n")
+                        : QStringLiteral("Another vexonctl is using the devices; they were not "
+                                         "read.\n"));
     // No device was touched.
     QVERIFY(!QFile::exists(journal));
 
     if (windowRuns) {
-        QVERIFY(x11->closeWindowTitled(QStringLiteral("Tarvell Vexon+ configuration tool"),
-                                       RunningProgram::startTimeoutMs));
+        QVERIFY(x11->closeWindowTitled(mainWindowTitle, RunningProgram::startTimeoutMs));
         QVERIFY(window->waitForExit());
     } else {
         ::close(held);
     }
-    if (!havePromtool())
-        QSKIP("promtool (Debian package prometheus) is not installed");
     QCOMPARE(promtoolProblems(result.standardOutput), QString());
 }
 

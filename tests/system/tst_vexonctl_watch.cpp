@@ -2,6 +2,7 @@
 // JSON line per device plugged in, unplugged or changing its input while the
 // file is edited, and it makes way for a changing vexonctl of another process.
 #include "ProgramSandbox.h"
+#include "WorldJson.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,22 +11,6 @@
 namespace {
 
 const QString vexonctl = QStringLiteral(VEXONCTL_PROGRAM);
-
-QByteArray deviceJson(const QByteArray &serial, const QByteArray &input = {})
-{
-    QByteArray json = "{\"serial\": \"" + serial + "\"";
-    if (!input.isEmpty())
-        json += ", \"input\": " + input;
-    return json + "}";
-}
-
-QByteArray worldJson(const QList<QByteArray> &devices)
-{
-    QByteArray json = "{\"devices\": [";
-    for (int i = 0; i < devices.size(); ++i)
-        json += (i ? ", " : "") + devices[i];
-    return json + "]}";
-}
 
 // A running watch and what it printed so far.
 class Watch
@@ -70,6 +55,14 @@ public:
         return m_errors;
     }
     bool isRunning() const { return m_process->state() == QProcess::Running; }
+    // The exit code once the watch ended by itself, else -1.
+    int exitCode() const
+    {
+        return m_process->state() == QProcess::NotRunning &&
+                       m_process->exitStatus() == QProcess::NormalExit
+                   ? m_process->exitCode()
+                   : -1;
+    }
 
 private:
     std::unique_ptr<QProcess> m_process;
@@ -144,6 +137,34 @@ private slots:
             watch.errors().contains(QStringLiteral("Another vexonctl is changing the devices")));
         QVERIFY(watch.isRunning());
         QCOMPARE(watch.events(), QStringList());
+    }
+
+    // The window waits for nothing but a change: a watch makes way for it and ends,
+    // since only one program drives the devices while the window runs.
+    void watchMakesWayForTheWindow()
+    {
+        ProgramSandbox sandbox;
+        QVERIFY(sandbox.useWorld(worldJson({deviceJson("WATCH000000A1")})));
+        Watch watch(sandbox);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.errors().contains(QStringLiteral("Watching 1 devices")),
+                                 RunningProgram::startTimeoutMs);
+
+        // Only the window's calls are journalled.
+        const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
+        sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+        sandbox.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        sandbox.setEnvironment(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        const auto window = sandbox.start();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return journalCallCount(fileContent(journalPath), "QCAP_CREATE") == 1; },
+                     RunningProgram::startTimeoutMs),
+                 qPrintable(window->output()));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.exitCode(), 3, RunningProgram::startTimeoutMs);
+        QVERIFY2(watch.errors().contains(
+                     QStringLiteral("The Vexon+ configuration tool is running; close its window "
+                                    "first")),
+                 qPrintable(watch.errors()));
+        QVERIFY(window->isRunning());
     }
 };
 

@@ -49,6 +49,9 @@ void TestCliParsing::readsTheCommand_data()
     QTest::newRow("set --from") << QStringList{"set", "0", "--from", "settings.json"} << Kind::Run
                                 << "set" << QStringList{"set", "0"} << false << false
                                 << "settings.json";
+    QTest::newRow("apply --json --dry-run")
+        << QStringList{"apply", "fleet.json", "--json", "--dry-run"} << Kind::Run << "apply"
+        << QStringList{"apply", "fleet.json"} << true << false << "";
     QTest::newRow("--help") << QStringList{"--help"} << Kind::Help << "" << QStringList{} << false
                             << false << "";
     QTest::newRow("--version") << QStringList{"--version"} << Kind::Version << "" << QStringList{}
@@ -77,6 +80,7 @@ void TestCliParsing::readsTheCommand()
     QCOMPARE(parsed.command.json, json);
     QCOMPARE(parsed.command.yes, yes);
     QCOMPARE(parsed.command.force, false);
+    QCOMPARE(parsed.command.dryRun, arguments.contains(QStringLiteral("--dry-run")));
     QCOMPARE(parsed.command.fromFile, fromFile);
 }
 
@@ -102,6 +106,13 @@ void TestCliParsing::refusesALineThatIsNoCommand_data()
     QTest::newRow("operand too many")
         << QStringList{"list", "0"} << notComplete.arg("list 0", "list");
     QTest::newRow("set without a device") << QStringList{"set"} << notComplete.arg("set", "set");
+    QTest::newRow("apply without its file")
+        << QStringList{"apply"} << notComplete.arg("apply", "apply");
+    QTest::newRow("apply of two files") << QStringList{"apply", "a.json", "b.json"}
+                                        << notComplete.arg("apply a.json b.json", "apply");
+    QTest::newRow("apply does not force")
+        << QStringList{"apply", "fleet.json", "--force"}
+        << "\"apply\" does not take the option --force." + listsCommands;
     QTest::newRow("option the command does not take")
         << QStringList{"edid", "save", "0", "out.bin", "--json"}
         << "\"edid save\" does not take the option --json." + listsCommands;

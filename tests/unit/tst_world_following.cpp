@@ -3,6 +3,7 @@
 // nothing.
 #include "LibraryCalls.h"
 #include "TestSupport.h"
+#include "WorldJson.h"
 #include "qcap_sim_control.h"
 
 #include <QMutex>
@@ -15,22 +16,6 @@ using testsupport::openDevice;
 using testsupport::writeFile;
 
 namespace {
-
-QByteArray deviceJson(const QByteArray &serial, const QByteArray &input = {})
-{
-    QByteArray json = "{\"serial\": \"" + serial + "\"";
-    if (!input.isEmpty())
-        json += ", \"input\": " + input;
-    return json + "}";
-}
-
-QByteArray worldJson(const QList<QByteArray> &devices)
-{
-    QByteArray json = "{\"devices\": [";
-    for (int i = 0; i < devices.size(); ++i)
-        json += (i ? ", " : "") + devices[i];
-    return json + "]}";
-}
 
 QList<QByteArray> attachedSerials()
 {
