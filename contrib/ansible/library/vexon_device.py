@@ -126,7 +126,6 @@ stderr:
 
 import json
 import os
-import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 
@@ -151,38 +150,22 @@ def find_vexonctl(module):
     return path
 
 
-def set_one_device(module, vexonctl, dry_run):
-    """vexonctl set, with the settings as JSON on its standard input."""
-    arguments = [vexonctl, 'set', module.params['device'], '--from', '-', '--json']
-    if dry_run:
+def run_vexonctl(module, vexonctl):
+    """set for one device, apply for every device of a model. Either way the
+    settings go to vexonctl's standard input as JSON, so no value is ever taken
+    for an option and no file is left on the host."""
+    settings = module.params['settings']
+    if module.params['device'] is not None:
+        command = ['set', module.params['device'], '--from', '-']
+        document = settings
+    else:
+        command = ['apply', '-']
+        match = {'hardwareId': module.params['hardware_id']}
+        document = {'devices': [{'match': match, 'settings': settings}]}
+    arguments = [vexonctl] + command + ['--json']
+    if module.check_mode:
         arguments.append('--dry-run')
-    return module.run_command(
-        arguments, data=json.dumps(module.params['settings']), expand_user_and_vars=False
-    )
-
-
-def apply_to_model(module, vexonctl, dry_run):
-    """vexonctl apply, with a desired-state document matching the model's hardware ID."""
-    document = {
-        'devices': [
-            {
-                'match': {'hardwareId': module.params['hardware_id']},
-                'settings': module.params['settings'],
-            }
-        ]
-    }
-    # A private file (mode 0600) in the module's own temporary folder, removed
-    # whatever vexonctl did.
-    handle, path = tempfile.mkstemp(prefix='vexon-apply-', suffix='.json', dir=module.tmpdir)
-    try:
-        with os.fdopen(handle, 'w') as document_file:
-            json.dump(document, document_file)
-        arguments = [vexonctl, 'apply', path, '--json']
-        if dry_run:
-            arguments.append('--dry-run')
-        return module.run_command(arguments, expand_user_and_vars=False)
-    finally:
-        os.unlink(path)
+    return module.run_command(arguments, data=json.dumps(document), expand_user_and_vars=False)
 
 
 def failure_sentence(rc, stdout, stderr):
@@ -267,8 +250,7 @@ def main():
         module.fail_json(msg=refused)
 
     vexonctl = find_vexonctl(module)
-    run = set_one_device if module.params['device'] is not None else apply_to_model
-    rc, stdout, stderr = run(module, vexonctl, module.check_mode)
+    rc, stdout, stderr = run_vexonctl(module, vexonctl)
     if rc != 0:
         module.fail_json(msg=failure_sentence(rc, stdout, stderr), rc=rc, stderr=stderr)
 
