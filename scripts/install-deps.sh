@@ -12,7 +12,7 @@ packages=(
     qml-module-qtquick-templates2 qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
     qml-module-qtgraphicaleffects qml-module-qttest qml-module-qtmultimedia
     fonts-open-sans xvfb xauth x11-utils imagemagick edid-decode libx11-dev libxtst-dev
-    prometheus
+    prometheus ansible-core
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 
