@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtMultimedia 5.15
-import Bare.Video 1.0
 
 // A window with a video picture of the preview's size and nothing else.
 Window {
@@ -13,7 +12,7 @@ Window {
 
     VideoOutput {
         anchors.fill: parent
-        source: FrameSource {}
+        source: frameSource
         fillMode: VideoOutput.PreserveAspectFit
     }
 }

@@ -6,7 +6,9 @@
 //   - the same program with no preview open: what the tool costs by itself;
 //   - the bare video window (bare-video-window): a window with only a
 //     VideoOutput of the preview's picture size, fed frames of the same format
-//     and size 60 times a second.
+//     and size 60 times a second, made once;
+//   - the same bare window copying each frame before it shows it, on a thread of
+//     its own, as the tool's capture callback must copy the library's buffer.
 // Each run settles, then the process's CPU time (user + system, all threads) is
 // read over a fixed time, with the frames its windows drew in it. It prints
 // every run, the medians and the ratio preview window / bare video window. Never
@@ -39,9 +41,10 @@ const QPoint secondRow(60, 370);
 // Qt Quick's render loop logs a line with this text for every frame it draws.
 const QString frameDrawn = QStringLiteral("Frame rendered");
 
-enum class Subject { PreviewWindow, BareVideoWindow, ToolAlone };
-constexpr std::array<Subject, 3> subjects = {Subject::PreviewWindow, Subject::BareVideoWindow,
-                                             Subject::ToolAlone};
+// In the order of the columns; the value indexes them.
+enum class Subject { PreviewWindow, BareVideoWindow, CopyingBareVideoWindow, ToolAlone };
+constexpr std::array<Subject, 4> subjects = {Subject::PreviewWindow, Subject::BareVideoWindow,
+                                             Subject::CopyingBareVideoWindow, Subject::ToolAlone};
 
 struct Figures
 {
@@ -102,9 +105,14 @@ public:
         sandbox.setEnvironment(QStringLiteral("QT_LOGGING_RULES"),
                                QStringLiteral("*.debug=false;qt.scenegraph.time.renderloop=true"));
         qunsetenv("VEXON_SIM_WORLD"); // the default world, as ./scripts/run.sh shows it
-        const bool bare = subject == Subject::BareVideoWindow;
+        const bool bare =
+            subject == Subject::BareVideoWindow || subject == Subject::CopyingBareVideoWindow;
         const auto program =
-            sandbox.start(bare ? QStringLiteral(VEXON_BARE_VIDEO_WINDOW) : QString(VEXON_PROGRAM));
+            bare ? sandbox.start(QStringLiteral(VEXON_BARE_VIDEO_WINDOW),
+                                 subject == Subject::CopyingBareVideoWindow
+                                     ? QStringList{QStringLiteral("--copy-each-frame")}
+                                     : QStringList())
+                 : sandbox.start();
         unsigned long window = 0;
         if (!QTest::qWaitFor(
                 [&] { return (window = m_x11.findWindow(bare ? bareTitle : mainTitle)) != 0; },
@@ -180,7 +188,8 @@ int main(int argc, char *argv[])
                 "%d s after %d s settling,\nand frames drawn per second by all the process's "
                 "windows\n",
                 chosen.seconds, chosen.settleSeconds);
-    std::printf("run   preview window    bare video window   tool, no preview\n");
+    std::printf("run  %-22s%-22s%-22s%s\n", "preview window", "bare video window",
+                "bare, copying frames", "tool, no preview");
     std::array<std::vector<double>, subjects.size()> cpu;
     for (int run = 0; run < chosen.runs; ++run) {
         std::array<Figures, subjects.size()> figures{};
@@ -195,16 +204,23 @@ int main(int argc, char *argv[])
         }
         std::printf("%3d", run + 1);
         for (const Figures &each : figures)
-            std::printf("   %5.1f %% (%5.1f)", each.cpuShare * 100, each.framesPerSec);
+            std::printf("  %5.1f %% (%4.1f fps)  ", each.cpuShare * 100, each.framesPerSec);
         std::printf("\n");
         std::fflush(stdout);
     }
-    const double preview = median(cpu[0]);
-    const double bare = median(cpu[1]);
-    const double alone = median(cpu[2]);
-    std::printf("median   %5.1f %%           %5.1f %%             %5.1f %%\n", preview * 100,
-                bare * 100, alone * 100);
-    std::printf("tool without a preview / bare video window CPU: %.2f\n", alone / bare);
+    std::array<double, subjects.size()> medians{};
+    std::printf("med");
+    for (size_t index = 0; index < subjects.size(); ++index) {
+        medians[index] = median(cpu[index]);
+        std::printf("  %5.1f %%             ", medians[index] * 100);
+    }
+    const auto medianOf = [&](Subject subject) { return medians[size_t(subject)]; };
+    const double bare = medianOf(Subject::BareVideoWindow);
+    const double preview = medianOf(Subject::PreviewWindow);
+    std::printf("\ntool without a preview / bare video window CPU: %.2f\n",
+                medianOf(Subject::ToolAlone) / bare);
+    std::printf("preview window / bare video window copying frames CPU: %.2f\n",
+                preview / medianOf(Subject::CopyingBareVideoWindow));
     std::printf("preview window / bare video window CPU: %.2f\n", preview / bare);
     return 0;
 }
