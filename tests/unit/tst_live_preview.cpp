@@ -1,7 +1,8 @@
 // The live preview of one device as a preview window gets it: frames of every
 // pixel format the input can have reach the window's video surface at the
 // input's size, the newest frame replaces one not yet shown, the meters get the
-// tone's levels and the frame rate is measured as frames arrive.
+// tone's levels (announced only when they move) and the frame rate is measured
+// as frames arrive.
 #include "DevicePreview.h"
 #include "PreviewFrame.h"
 #include "TestSupport.h"
@@ -90,6 +91,7 @@ private slots:
     void framePoolReusesMemoryOnlyOnceAFrameIsGone();
     void framesShorterThanTheirFormatAreNotShown();
     void metersGetTheTonesLevels();
+    void levelsAreAnnouncedOnlyWhenTheyMove();
     void frameRateIsMeasured_data();
     void frameRateIsMeasured();
     void closedPreviewIsNoLongerWoken();
@@ -247,6 +249,26 @@ void TestLivePreview::metersGetTheTonesLevels()
     QTRY_COMPARE(preview.leftLevel(), 80);
     QCOMPARE(preview.rightLevel(), 60);
     QVERIFY(!levels.isEmpty());
+}
+
+void TestLivePreview::levelsAreAnnouncedOnlyWhenTheyMove()
+{
+    DevicePreview preview;
+    const auto mailbox = mailboxOf(preview);
+    QSignalSpy levels(&preview, &DevicePreview::levelsChanged);
+    QSignalSpy frameRate(&preview, &DevicePreview::frameRateChanged);
+
+    mailbox->putLevels(80, 60);
+    QTRY_COMPARE(levels.size(), 1);
+    // The same levels again, taken with the frame rate that shows the mail was read.
+    mailbox->putLevels(80, 60);
+    mailbox->putFrameRate(QStringLiteral("60.0"));
+    QTRY_COMPARE(frameRate.size(), 1);
+    QCOMPARE(levels.size(), 1);
+
+    mailbox->putLevels(80, 61);
+    QTRY_COMPARE(levels.size(), 2);
+    QCOMPARE(preview.rightLevel(), 61);
 }
 
 void TestLivePreview::frameRateIsMeasured_data()
