@@ -89,6 +89,7 @@ private slots:
     void framesOfEveryFormatReachTheSurface();
     void newestFrameReplacesOneNotYetShown();
     void framePoolReusesMemoryOnlyOnceAFrameIsGone();
+    void framePoolReusesTheMemoryGivenBackLast();
     void framesShorterThanTheirFormatAreNotShown();
     void metersGetTheTonesLevels();
     void levelsAreAnnouncedOnlyWhenTheyMove();
@@ -213,6 +214,25 @@ void TestLivePreview::framePoolReusesMemoryOnlyOnceAFrameIsGone()
         outlives = frameOf(shortLived, b);
     }
     QCOMPARE(firstByte(*outlives), 'b');
+}
+
+// The window has just read the memory of the frame it let go of last: that is
+// the memory the next frame is copied into.
+void TestLivePreview::framePoolReusesTheMemoryGivenBackLast()
+{
+    const QByteArray bytes(16, 'a');
+    PreviewFramePool pool;
+    auto frame = [&] {
+        return pool.makeFrame(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                              uint32_t(bytes.size()), QSize(4, 2), 8, QVideoFrame::Format_YUYV);
+    };
+    std::shared_ptr<QVideoFrame> shownFirst = frame();
+    std::shared_ptr<QVideoFrame> shownNext = frame();
+    const uchar *givenBackLast = memoryOf(*shownNext);
+    shownFirst.reset();
+    shownNext.reset();
+
+    QCOMPARE(memoryOf(*frame()), givenBackLast);
 }
 
 void TestLivePreview::framesShorterThanTheirFormatAreNotShown()
