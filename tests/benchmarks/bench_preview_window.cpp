@@ -104,7 +104,6 @@ public:
         // Only the frame log, as a user's run logs nothing else.
         sandbox.setEnvironment(QStringLiteral("QT_LOGGING_RULES"),
                                QStringLiteral("*.debug=false;qt.scenegraph.time.renderloop=true"));
-        qunsetenv("VEXON_SIM_WORLD"); // the default world, as ./scripts/run.sh shows it
         const bool bare =
             subject == Subject::BareVideoWindow || subject == Subject::CopyingBareVideoWindow;
         const auto program =
@@ -177,6 +176,9 @@ double median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     const Options chosen = options(argc, argv);
+    // The default world, as ./scripts/run.sh shows it; the sandboxes copy this
+    // environment.
+    qunsetenv("VEXON_SIM_WORLD");
     QCoreApplication application(argc, argv);
     Bench bench(chosen);
     if (!bench.isReady()) {
