@@ -63,7 +63,10 @@ void DevicePreview::setVideoSurface(QAbstractVideoSurface *surface)
 void DevicePreview::takeMail()
 {
     const PreviewMailbox::Contents mail = m_mailbox->take();
-    if (mail.levels) {
+    // A steady tone reports the same levels with every audio buffer, 50 times a
+    // second: the meters' bindings run again only when a level moved.
+    if (mail.levels &&
+        (mail.levels->left != m_levels.left || mail.levels->right != m_levels.right)) {
         m_levels = *mail.levels;
         emit levelsChanged();
     }

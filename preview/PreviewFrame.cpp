@@ -8,7 +8,9 @@
 #include <limits>
 #include <vector>
 
-// Buffers no frame uses any more, waiting for the next frame of their size.
+// Buffers no frame uses any more, waiting for the next frame of their size. The
+// one given back last goes out first: the window has just read it, so much of
+// it is still in the processor's caches and the copy into it is cheaper.
 struct PreviewFramePool::Shelf
 {
     // A window shows one frame and may hold the one before: a few spares cover
@@ -21,10 +23,10 @@ struct PreviewFramePool::Shelf
     QByteArray take(int size)
     {
         QMutexLocker locker(&lock);
-        for (auto at = free.begin(); at != free.end(); ++at) {
+        for (auto at = free.rbegin(); at != free.rend(); ++at) {
             if (at->size() == size) {
                 QByteArray bytes = std::move(*at);
-                free.erase(at);
+                free.erase(std::next(at).base());
                 return bytes;
             }
         }

@@ -62,13 +62,14 @@ bool ProgramSandbox::useWorld(const QByteArray &json)
     return true;
 }
 
-std::unique_ptr<RunningProgram> ProgramSandbox::start(const QString &program)
+std::unique_ptr<RunningProgram> ProgramSandbox::start(const QString &program,
+                                                      const QStringList &arguments)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(m_environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setWorkingDirectory(QStringLiteral(VEXON_BINARY_DIR));
-    process->start(program, QStringList());
+    process->start(program, arguments);
     return std::make_unique<RunningProgram>(std::move(process));
 }
 

@@ -62,7 +62,8 @@ public:
     void setWorkingDirectory(const QString &path) { m_workingDirectory = path; }
 
     // Starts `program` (the tool by default) on the virtual X server.
-    std::unique_ptr<RunningProgram> start(const QString &program = QStringLiteral(VEXON_PROGRAM));
+    std::unique_ptr<RunningProgram> start(const QString &program = QStringLiteral(VEXON_PROGRAM),
+                                          const QStringList &arguments = {});
     // Starts `program` with arguments, standard output and error apart and
     // standard input closed (not a terminal); the caller collects it.
     std::unique_ptr<QProcess> startCommand(const QString &program, const QStringList &arguments);

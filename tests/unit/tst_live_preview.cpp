@@ -1,7 +1,8 @@
 // The live preview of one device as a preview window gets it: frames of every
 // pixel format the input can have reach the window's video surface at the
 // input's size, the newest frame replaces one not yet shown, the meters get the
-// tone's levels and the frame rate is measured as frames arrive.
+// tone's levels (announced only when they move) and the frame rate is measured
+// as frames arrive.
 #include "DevicePreview.h"
 #include "PreviewFrame.h"
 #include "TestSupport.h"
@@ -88,8 +89,10 @@ private slots:
     void framesOfEveryFormatReachTheSurface();
     void newestFrameReplacesOneNotYetShown();
     void framePoolReusesMemoryOnlyOnceAFrameIsGone();
+    void framePoolReusesTheMemoryGivenBackLast();
     void framesShorterThanTheirFormatAreNotShown();
     void metersGetTheTonesLevels();
+    void levelsAreAnnouncedOnlyWhenTheyMove();
     void frameRateIsMeasured_data();
     void frameRateIsMeasured();
     void closedPreviewIsNoLongerWoken();
@@ -213,6 +216,25 @@ void TestLivePreview::framePoolReusesMemoryOnlyOnceAFrameIsGone()
     QCOMPARE(firstByte(*outlives), 'b');
 }
 
+// The window has just read the memory of the frame it let go of last: that is
+// the memory the next frame is copied into.
+void TestLivePreview::framePoolReusesTheMemoryGivenBackLast()
+{
+    const QByteArray bytes(16, 'a');
+    PreviewFramePool pool;
+    auto frame = [&] {
+        return pool.makeFrame(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                              uint32_t(bytes.size()), QSize(4, 2), 8, QVideoFrame::Format_YUYV);
+    };
+    std::shared_ptr<QVideoFrame> shownFirst = frame();
+    std::shared_ptr<QVideoFrame> shownNext = frame();
+    const uchar *givenBackLast = memoryOf(*shownNext);
+    shownFirst.reset();
+    shownNext.reset();
+
+    QCOMPARE(memoryOf(*frame()), givenBackLast);
+}
+
 void TestLivePreview::framesShorterThanTheirFormatAreNotShown()
 {
     DevicePreview preview;
@@ -247,6 +269,26 @@ void TestLivePreview::metersGetTheTonesLevels()
     QTRY_COMPARE(preview.leftLevel(), 80);
     QCOMPARE(preview.rightLevel(), 60);
     QVERIFY(!levels.isEmpty());
+}
+
+void TestLivePreview::levelsAreAnnouncedOnlyWhenTheyMove()
+{
+    DevicePreview preview;
+    const auto mailbox = mailboxOf(preview);
+    QSignalSpy levels(&preview, &DevicePreview::levelsChanged);
+    QSignalSpy frameRate(&preview, &DevicePreview::frameRateChanged);
+
+    mailbox->putLevels(80, 60);
+    QTRY_COMPARE(levels.size(), 1);
+    // The same levels again, taken with the frame rate that shows the mail was read.
+    mailbox->putLevels(80, 60);
+    mailbox->putFrameRate(QStringLiteral("60.0"));
+    QTRY_COMPARE(frameRate.size(), 1);
+    QCOMPARE(levels.size(), 1);
+
+    mailbox->putLevels(80, 61);
+    QTRY_COMPARE(levels.size(), 2);
+    QCOMPARE(preview.rightLevel(), 61);
 }
 
 void TestLivePreview::frameRateIsMeasured_data()
