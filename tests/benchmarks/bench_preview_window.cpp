@@ -32,7 +32,6 @@
 
 namespace {
 
-const QString mainTitle = QStringLiteral("Tarvell Vexon+ configuration tool");
 const QString previewTitle =
     QString::fromUtf8("Preview \u2014 Vexon SDI+ (22.07.12) [VXS220] VXS2207000456");
 const QString bareTitle = QStringLiteral("Bare video window");
@@ -112,14 +111,15 @@ public:
                                      ? QStringList{QStringLiteral("--copy-each-frame")}
                                      : QStringList())
                  : sandbox.start();
-        unsigned long window = 0;
-        if (!QTest::qWaitFor(
-                [&] { return (window = m_x11.findWindow(bare ? bareTitle : mainTitle)) != 0; },
-                RunningProgram::startTimeoutMs)) {
+        const unsigned long window =
+            m_x11.waitForWindow(bare ? bareTitle : mainWindowTitle, RunningProgram::startTimeoutMs);
+        if (!window) {
             std::fprintf(stderr, "the window did not appear:\n%s\n", qPrintable(program->output()));
             return std::nullopt;
         }
-        if (subject == Subject::PreviewWindow && !openPreview(window)) {
+        if (subject == Subject::PreviewWindow &&
+            !m_x11.doubleClickUntil(window, secondRow, previewTitle,
+                                    RunningProgram::startTimeoutMs)) {
             std::fprintf(stderr, "the preview did not open:\n%s\n", qPrintable(program->output()));
             return std::nullopt;
         }
@@ -149,16 +149,6 @@ public:
 
 private:
     // The rows arrive shortly after the window: double-click until the preview opens.
-    bool openPreview(unsigned long mainWindow)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                m_x11.doubleClick(mainWindow, secondRow);
-                return QTest::qWaitFor([&] { return m_x11.findWindow(previewTitle) != 0; }, 1000);
-            },
-            RunningProgram::startTimeoutMs);
-    }
-
     Options m_options;
     VirtualDisplay m_display;
     X11Windows m_x11;
