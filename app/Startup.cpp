@@ -2,6 +2,7 @@
 
 #include "ActionCreatorBridge.h"
 #include "DeviceLock.h"
+#include "DisplayAttributes.h"
 #include "EngineActions.h"
 #include "FramePacer.h"
 #include "OsServices.h"
@@ -30,10 +31,7 @@ const char organisationName[] = "Tarvell";
 
 void prepareApplicationClass()
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    setDisplayAttributes();
     // When a new character first appears, the text glyph cache grows its texture.
     // Qt's usual way to copy the old texture compiles a shader, which costs about
     // 50 ms under a software OpenGL (virtual machines, remote desktops); this way

@@ -4,6 +4,9 @@
 // once, so the window pays only for showing them; with --copy-each-frame each
 // frame is first copied on a thread of its own, as the tool's capture callback
 // must copy the library's buffer. It ends when its window is closed.
+#include "DisplayAttributes.h"
+#include "PreviewFrame.h"
+
 #include <QAbstractVideoSurface>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,8 +17,6 @@
 #include <QVideoFrame>
 #include <QVideoSurfaceFormat>
 #include <QtQml>
-
-#include "PreviewFrame.h"
 
 #include <algorithm>
 #include <array>
@@ -199,11 +200,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    // The tool's application attributes.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    setDisplayAttributes();
     QGuiApplication application(argc, argv);
     qRegisterMetaType<std::shared_ptr<QVideoFrame>>("std::shared_ptr<QVideoFrame>");
     FrameSource source(application.arguments().contains(QStringLiteral("--copy-each-frame")));

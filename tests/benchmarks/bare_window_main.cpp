@@ -1,15 +1,14 @@
 // The yardstick of the start-up benchmark: a plain Qt Quick Controls 2 window
 // of the tool's size, with the tool's application attributes and a few
 // ordinary controls. It ends when its window is closed.
+#include "DisplayAttributes.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    setDisplayAttributes();
     QGuiApplication application(argc, argv);
 
     QQmlApplicationEngine qmlEngine;
