@@ -6,8 +6,9 @@ Each test runs in a folder of its own, which holds the world and journal files,
 the device lock, Ansible's configuration, temporary files and home, so that
 neither the machine's devices nor the user's Ansible set-up take part.
 
-Environment: VEXONCTL_PROGRAM (the vexonctl to run) and VEXON_ANSIBLE_DIR (the
-folder contrib/ansible of the sources)."""
+Environment: VEXONCTL_PROGRAM (the vexonctl to run), VEXON_WINDOW_PROGRAM (the
+window program) and VEXON_ANSIBLE_DIR (the folder contrib/ansible of the
+sources)."""
 
 import copy
 import json
@@ -15,9 +16,11 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 VEXONCTL = os.environ['VEXONCTL_PROGRAM']
+WINDOW_PROGRAM = os.environ['VEXON_WINDOW_PROGRAM']
 ANSIBLE_DIR = os.environ['VEXON_ANSIBLE_DIR']
 SET_DEVICES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'set_devices.yml')
 EXAMPLE_PLAYBOOK = os.path.join(ANSIBLE_DIR, 'playbook.yml')
@@ -145,6 +148,29 @@ class Sandbox:
             self.m_world['devices'][int(number)].setdefault('properties', {})[setting] = int(value)
         self.write_world()
         os.remove(self.journal_path())
+
+    def start_window(self):
+        """Starts the window program on the sandbox's devices, offscreen, and
+        returns once it holds them; it is ended when the test ends."""
+        environment = dict(self.m_environment, QT_QPA_PLATFORM='offscreen',
+                           QT_QUICK_BACKEND='software', VEXON_SIM_JOURNAL=self.path('window.log'),
+                           QT_LOGGING_RULES='vexon.*.debug=true')
+        # Its output goes to a file, which never fills up as a pipe nobody reads would.
+        with open(self.path('window-output.txt'), 'w') as output:
+            window = subprocess.Popen([WINDOW_PROGRAM], env=environment,
+                                      cwd=os.path.dirname(VEXONCTL), stdout=output,
+                                      stderr=subprocess.STDOUT)
+        self.m_test.addCleanup(window.wait, 60)
+        self.m_test.addCleanup(window.terminate)
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and window.poll() is None:
+            with open(self.path('window-output.txt')) as output:
+                # Logged once it holds the device lock and its window is up.
+                if 'listening for restore requests' in output.read():
+                    return
+            time.sleep(0.1)
+        with open(self.path('window-output.txt')) as output:
+            self.m_test.fail('the window did not start: ' + output.read())
 
     def play(self, extra_vars, *options, playbook=SET_DEVICES):
         extra_vars = dict(extra_vars, vexonctl_program=VEXONCTL,
@@ -306,6 +332,15 @@ class VexonDeviceModule(unittest.TestCase):
         self.assertIn('changed=1', play.output)
         written = {number for number, _, _ in setting_writes(sandbox.journal())}
         self.assertEqual(written, {'0', '2'})
+
+    def test_a_running_window_fails_the_task_and_nothing_is_written(self):
+        sandbox = Sandbox(self, WORLD)
+        sandbox.start_window()
+        play = sandbox.play(play_vars(TARGETS[0][1]))
+        self.assert_failed(
+            play, 'The Vexon+ configuration tool is running; close its window first, so that '
+            'only one program drives the devices.', 3)
+        self.assertEqual(sandbox.journal(), '')
 
     def test_a_yaml_truth_value_is_refused_before_vexonctl_runs(self):
         sandbox = Sandbox(self, WORLD)
