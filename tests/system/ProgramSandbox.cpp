@@ -62,6 +62,13 @@ bool ProgramSandbox::useWorld(const QByteArray &json)
     return true;
 }
 
+QString ProgramSandbox::useJournal()
+{
+    const QString path = filePath(QStringLiteral("journal.txt"));
+    setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), path);
+    return path;
+}
+
 std::unique_ptr<RunningProgram> ProgramSandbox::start(const QString &program,
                                                       const QStringList &arguments)
 {

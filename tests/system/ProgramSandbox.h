@@ -58,6 +58,9 @@ public:
     QString worldPath() const { return filePath(QStringLiteral("world.json")); }
     // Writes `json` there and has the programs use it; false when it cannot be written.
     bool useWorld(const QByteArray &json);
+    // Has the programs the sandbox starts from now on journal every library call
+    // into one file of the sandbox; returns its path.
+    QString useJournal();
     // Where commands run; the build folder unless set.
     void setWorkingDirectory(const QString &path) { m_workingDirectory = path; }
 

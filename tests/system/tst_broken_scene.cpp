@@ -21,8 +21,7 @@ void BrokenSceneTest::endsWithMinusOneWithoutAnEngine()
     QVERIFY(m_display.isRunning());
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
-    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+    const QString journalPath = sandbox.useJournal();
 
     const auto program = sandbox.start(QStringLiteral(VEXON_BROKEN_SCENE_PROGRAM));
     QVERIFY2(program->waitForExit(), qPrintable(program->output()));

@@ -83,8 +83,7 @@ void CleanRunsTest::windowStartsAndClosesWithWarningsFatal()
     QVERIFY(makeWarningsFatal(sandbox));
     QVERIFY(sandbox.useWorld(R"({"devices": [{"hardwareId": "4F195300", "lockOnOpen": false},
                                              {"hardwareId": "4F195301", "lockOnOpen": false}]})"));
-    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
-    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+    const QString journalPath = sandbox.useJournal();
 
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));

@@ -170,8 +170,7 @@ void KeyboardJourneyTest::theKeyboardAloneChangesTheSecondDeviceAndOpensItsPrevi
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
     QVERIFY(sandbox.useWorld(twoDevices));
-    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
-    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+    const QString journalPath = sandbox.useJournal();
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));
     m_window = m_x11.waitForWindow(mainWindowTitle, RunningProgram::startTimeoutMs);

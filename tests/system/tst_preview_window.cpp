@@ -109,8 +109,7 @@ void PreviewWindowTest::doubleClickShowsTheDeviceUntilItIsUnplugged()
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
     QVERIFY(sandbox.useWorld(twoStreamingDevices));
-    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
-    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+    const QString journalPath = sandbox.useJournal();
     const auto openings = [&] { return journalCallCount(fileContent(journalPath), "QCAP_CREATE"); };
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));

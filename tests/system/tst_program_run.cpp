@@ -90,11 +90,10 @@ void ProgramRunTest::runsOnItsWorldAndEndsWithZeroWhenClosed()
 
     ProgramSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
+    const QString journalPath = sandbox.useJournal();
     const QString worldPath = sandbox.worldPath();
     if (useWorldFile)
         QVERIFY(sandbox.useWorld(worldJson));
-    sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
 
     const auto program = sandbox.start();
     QVERIFY2(program->waitForOutput(logLine::listening), qPrintable(program->output()));

@@ -150,8 +150,7 @@ private slots:
                                  RunningProgram::startTimeoutMs);
 
         // Only the window's calls are journalled.
-        const QString journalPath = sandbox.filePath(QStringLiteral("journal.txt"));
-        sandbox.setEnvironment(QStringLiteral("VEXON_SIM_JOURNAL"), journalPath);
+        const QString journalPath = sandbox.useJournal();
         sandbox.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         sandbox.setEnvironment(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         const auto window = sandbox.start();
