@@ -52,8 +52,9 @@ ExitCode writeChanges(Session &session, const DeviceRecord &before, const Settin
     write(session.actions(), before, changes, edidFile.fileName());
     if (const ExitCode failed = session.awaitAnswers())
         return failed;
-    // The engine's answers changed the record this search made for the device.
-    const DeviceRecord *answered = session.roster().find(DeviceRoster::lastingName(before)).device;
+    // The engine's answers changed the record this search made for the device;
+    // no search ran since, so its number still names it.
+    const DeviceRecord *answered = session.roster().device(before.number);
     const QStringList problems =
         confirmation.problems(before, answered ? *answered : before, changes);
     for (const QString &problem : problems)

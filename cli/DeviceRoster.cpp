@@ -135,21 +135,26 @@ DeviceRoster::Choice DeviceRoster::find(const QString &name) const
     static const QRegularExpression listNumber(QStringLiteral("\\A(0|[1-9][0-9]{0,8})\\z"));
     const bool isNumber = listNumber.match(name).hasMatch();
     const DeviceRecord *bySerial = nullptr;
-    const DeviceRecord *byNumber = nullptr;
     for (const DeviceRecord &device : m_devices) {
-        if (!device.serialText.isEmpty() && device.serialText == name)
-            bySerial = &device;
-        if (isNumber && device.number == name.toInt())
-            byNumber = &device;
+        if (device.serialText.isEmpty() || device.serialText != name)
+            continue;
+        if (bySerial)
+            return {nullptr, Ambiguity::SharedSerial};
+        bySerial = &device;
     }
+    const DeviceRecord *byNumber = isNumber ? device(name.toInt()) : nullptr;
     if (bySerial && byNumber && bySerial != byNumber)
-        return {nullptr, true};
-    return {bySerial ? bySerial : byNumber, false};
+        return {nullptr, Ambiguity::SerialAndNumber};
+    return {bySerial ? bySerial : byNumber, Ambiguity::None};
 }
 
-QString DeviceRoster::lastingName(const DeviceRecord &device)
+const DeviceRecord *DeviceRoster::device(int number) const
 {
-    return device.serialText.isEmpty() ? QString::number(device.number) : device.serialText;
+    for (const DeviceRecord &device : m_devices) {
+        if (device.number == number)
+            return &device;
+    }
+    return nullptr;
 }
 
 void DeviceRoster::onReply(const QString &hwID, const QVariant &)
@@ -190,13 +195,7 @@ DeviceRecord *DeviceRoster::recordOf(const QVariant &id)
 {
     bool isNumber = false;
     const int number = id.toInt(&isNumber);
-    if (!isNumber)
-        return nullptr;
-    for (DeviceRecord &device : m_devices) {
-        if (device.number == number)
-            return &device;
-    }
-    return nullptr;
+    return isNumber ? const_cast<DeviceRecord *>(device(number)) : nullptr;
 }
 
 void DeviceRoster::update(const QVariant &id, const std::function<void(DeviceRecord &)> &change)

@@ -33,17 +33,17 @@ public:
     QList<UnopenedDevice> unopened() const { return m_unopened; }
     // What a DEVICE word names: the device whose full serial text equals it, or
     // the device with that list number written as plain decimal digits (no
-    // sign, space or leading zero). A word naming one device by serial and
-    // another by number is ambiguous and names none.
+    // sign, space or leading zero). A word naming two devices (one by serial and
+    // another by number, or two sharing a serial text) names none.
+    enum class Ambiguity { None, SerialAndNumber, SharedSerial };
     struct Choice
     {
         const DeviceRecord *device = nullptr;
-        bool ambiguous = false;
+        Ambiguity ambiguity = Ambiguity::None;
     };
     Choice find(const QString &name) const;
-    // The word find() takes for this device after another search: its serial
-    // text, which a search cannot renumber, or its number when it has none.
-    static QString lastingName(const DeviceRecord &device);
+    // The device with this list number in this search's list; null when none.
+    const DeviceRecord *device(int number) const;
 
     // Waits until the engine has handled every request sent before and its
     // results have arrived here; false when that took longer than timeoutMs.

@@ -73,9 +73,15 @@ ExitCode Session::openFor(Access access, const QString &name, const DeviceRecord
         return refused;
     const DeviceRoster::Choice choice = m_roster->find(name);
     device = choice.device;
-    if (choice.ambiguous) {
+    if (choice.ambiguity == DeviceRoster::Ambiguity::SerialAndNumber) {
         output::error(QStringLiteral("\"%1\" is one device's serial and another device's number; "
                                      "nothing was done.")
+                          .arg(name));
+        return BadUsage;
+    }
+    if (choice.ambiguity == DeviceRoster::Ambiguity::SharedSerial) {
+        output::error(QStringLiteral("\"%1\" is the serial of more than one device; name the "
+                                     "device by its number. Nothing was done.")
                           .arg(name));
         return BadUsage;
     }

@@ -75,7 +75,7 @@ ExitCode setSettings(const CommandLine &command)
     if (command.json)
         return Done;
     session.roster().awaitSignals();
-    const DeviceRecord *changed = session.roster().find(DeviceRoster::lastingName(before)).device;
+    const DeviceRecord *changed = session.roster().device(before.number);
     output::line(QString());
     output::line(report::detailLines(changed ? *changed : before).join(QLatin1Char('\n')));
     return Done;

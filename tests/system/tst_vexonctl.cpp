@@ -162,6 +162,7 @@ private slots:
     void readingsNeverAnsweredAreUnknown();
     void aDeviceWordNamesOneDevice_data();
     void aDeviceWordNamesOneDevice();
+    void setReadsBackTheDeviceItWrote();
     void validSettingsReachExactlyTheirDevice_data();
     void validSettingsReachExactlyTheirDevice();
     void invalidSettingsWriteNothing_data();
@@ -430,6 +431,7 @@ void VexonctlTest::aDeviceWordNamesOneDevice_data()
     QTest::newRow("space") << " 1" << 1 << -1;
     QTest::newRow("serial of one, number of another") << "1" << 2 << -1;
     QTest::newRow("serial and number of the same device") << "2" << 0 << 2;
+    QTest::newRow("serial of two devices") << "VXS2207000456" << 2 << -1;
 }
 
 void VexonctlTest::aDeviceWordNamesOneDevice()
@@ -443,13 +445,32 @@ void VexonctlTest::aDeviceWordNamesOneDevice()
          device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
                 QStringLiteral("0000000000000")),
          device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("2")),
-         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("1"))});
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"), QStringLiteral("1")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                QStringLiteral("VXS2207000456")),
+         device(QStringLiteral("4F195301"), QStringLiteral("Vexon SDI+"),
+                QStringLiteral("VXS2207000456"))});
     const FinishedProgram result = sandbox.ctl({"show", word, "--json"});
     QCOMPARE(result.exitCode, exitCode);
     if (exitCode == 0)
         QCOMPARE(parseDocument(result).value(QStringLiteral("number")).toInt(), number);
     else
         QCOMPARE(parseDocument(result).value(QStringLiteral("exitCode")).toInt(), exitCode);
+}
+
+// Two devices with one serial text (real devices can leave the factory so): set
+// checks the read-back of the device it wrote, not the other one.
+void VexonctlTest::setReadsBackTheDeviceItWrote()
+{
+    CtlSandbox sandbox({device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                               QStringLiteral("VXH2207000123")),
+                        device(QStringLiteral("4F195300"), QStringLiteral("Vexon HD+"),
+                               QStringLiteral("VXH2207000123"))});
+    const FinishedProgram result = sandbox.ctl({"set", "0", "volume=80"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+    QCOMPARE(sandbox.writes(), QStringList{"0 251,108"});
+    QVERIFY2(result.standardOutput.contains(QLatin1String("volume: 50 -> 80")),
+             qPrintable(result.standardOutput));
 }
 
 void VexonctlTest::validSettingsReachExactlyTheirDevice_data()
