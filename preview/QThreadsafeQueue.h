@@ -18,61 +18,61 @@ public:
     // Makes room for `capacity` entries at once.
     void reserve(int capacity)
     {
-        QMutexLocker locker(&mutex);
-        if (capacity > int(entries.size()))
+        QMutexLocker locker(&m_mutex);
+        if (capacity > int(m_entries.size()))
             resizeRing(capacity);
     }
 
     void push(const T &value)
     {
-        QMutexLocker locker(&mutex);
-        if (count == int(entries.size()))
-            resizeRing(std::max(4, 2 * count));
-        entries[slotOf(count)] = value;
-        ++count;
+        QMutexLocker locker(&m_mutex);
+        if (m_count == int(m_entries.size()))
+            resizeRing(std::max(4, 2 * m_count));
+        m_entries[slotOf(m_count)] = value;
+        ++m_count;
     }
 
     // Removes the front into out and returns true; leaves out alone when empty.
     bool tryPop(T &out)
     {
-        QMutexLocker locker(&mutex);
-        if (count == 0)
+        QMutexLocker locker(&m_mutex);
+        if (m_count == 0)
             return false;
-        out = std::exchange(entries[head], T());
-        head = slotOf(1);
-        --count;
+        out = std::exchange(m_entries[m_head], T());
+        m_head = slotOf(1);
+        --m_count;
         return true;
     }
 
     // Copies the front into out without removing it; leaves out alone when empty.
     void front(T &out) const
     {
-        QMutexLocker locker(&mutex);
-        if (count > 0)
-            out = entries[head];
+        QMutexLocker locker(&m_mutex);
+        if (m_count > 0)
+            out = m_entries[m_head];
     }
 
     int size() const
     {
-        QMutexLocker locker(&mutex);
-        return count;
+        QMutexLocker locker(&m_mutex);
+        return m_count;
     }
 
 private:
     // The slot of the entry `offset` places behind the front.
-    size_t slotOf(int offset) const { return (head + size_t(offset)) % entries.size(); }
+    size_t slotOf(int offset) const { return (m_head + size_t(offset)) % m_entries.size(); }
 
     void resizeRing(int capacity)
     {
         std::vector<T> larger(static_cast<size_t>(capacity));
-        for (int offset = 0; offset < count; ++offset)
-            larger[size_t(offset)] = std::move(entries[slotOf(offset)]);
-        entries.swap(larger);
-        head = 0;
+        for (int offset = 0; offset < m_count; ++offset)
+            larger[size_t(offset)] = std::move(m_entries[slotOf(offset)]);
+        m_entries.swap(larger);
+        m_head = 0;
     }
 
-    mutable QMutex mutex;
-    std::vector<T> entries;
-    size_t head = 0;
-    int count = 0;
+    mutable QMutex m_mutex;
+    std::vector<T> m_entries;
+    size_t m_head = 0;
+    int m_count = 0;
 };
