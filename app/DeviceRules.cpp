@@ -6,6 +6,7 @@
 #include "Edid.h"
 #include "EdidSummary.h"
 #include "FirmwareFileName.h"
+#include "FixedResolution.h"
 #include "IdentityText.h"
 #include "RegularFile.h"
 #include "SettingChoices.h"
@@ -133,6 +134,12 @@ bool DeviceRules::isSupportedOutputHeight(double height) const
 bool DeviceRules::firmwareSupportsFixedResolution(const QString &firmwareVersion) const
 {
     return ::firmwareSupportsFixedResolution(firmwareVersion);
+}
+
+QString DeviceRules::fixedOutputText(bool enable, double width, double height,
+                                     double framerate) const
+{
+    return ::fixedOutputText({enable, uint32_t(width), uint32_t(height), uint32_t(framerate)});
 }
 
 bool DeviceRules::isWritableDeviceName(const QString &name) const

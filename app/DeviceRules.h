@@ -62,6 +62,9 @@ public:
     Q_INVOKABLE bool isSupportedOutputWidth(double width) const;
     Q_INVOKABLE bool isSupportedOutputHeight(double height) const;
     Q_INVOKABLE bool firmwareSupportsFixedResolution(const QString &firmwareVersion) const;
+    // "1920x1080@60", or "off".
+    Q_INVOKABLE QString fixedOutputText(bool enable, double width, double height,
+                                        double framerate) const;
     Q_INVOKABLE bool isWritableDeviceName(const QString &name) const;
     Q_INVOKABLE bool isVendorFirmwarePath(const QString &path) const;
     // The EDID file at path, read once (at most one block, from a regular file):

@@ -86,13 +86,6 @@ QString unopenedSentence(const UnopenedDevice &device)
         .arg(device.hardwareId);
 }
 
-QString outputText(const FixedResolution &output)
-{
-    if (!output.enable)
-        return QStringLiteral("off");
-    return QStringLiteral("%1x%2@%3").arg(output.width).arg(output.height).arg(output.framerate);
-}
-
 QString preferredEdidLabel(const DeviceRecord &device)
 {
     // The choice is known from the block the device holds; without it, it is not.
@@ -108,7 +101,7 @@ QJsonObject settings(const DeviceRecord &device)
          labelAt(audioInputLabels(device.hardwareId), int(device.audioInput))},
         {QStringLiteral("volume"), device.volume},
         {QStringLiteral("transfer-pipe"), labelAt(transferPipeLabels(), int(device.transferPipe))},
-        {QStringLiteral("output"), outputText(device.output)},
+        {QStringLiteral("output"), fixedOutputText(device.output)},
     };
     for (const QString &unknown : device.unanswered) {
         if (values.contains(unknown))

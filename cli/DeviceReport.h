@@ -30,7 +30,4 @@ QJsonObject settings(const DeviceRecord &device);
 // The preferred EDID's label as the Settings page shows it.
 QString preferredEdidLabel(const DeviceRecord &device);
 
-// "1920x1080@60", or "off".
-QString outputText(const FixedResolution &output);
-
 } // namespace report

@@ -2,6 +2,13 @@
 
 #include <QtEndian>
 
+QString fixedOutputText(const FixedResolution &output)
+{
+    if (!output.enable)
+        return QStringLiteral("off");
+    return QStringLiteral("%1x%2@%3").arg(output.width).arg(output.height).arg(output.framerate);
+}
+
 QByteArray encodeResolutionRecord(uint32_t width, uint32_t height, uint32_t framerate)
 {
     QByteArray record(resolutionRecordSize, '\0');

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -12,6 +13,9 @@ struct FixedResolution
     uint32_t height = 0;
     uint32_t framerate = 0;
 };
+
+// "1920x1080@60", or "off": how the fixed output is written and shown.
+QString fixedOutputText(const FixedResolution &output);
 
 // The 12-byte device record: width, height, frame rate, little-endian.
 constexpr int resolutionRecordSize = 12;

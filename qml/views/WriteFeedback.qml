@@ -68,6 +68,7 @@ QtObject {
             case ActionTypes.setDeviceAudioInput: feedback.await(message.id, "audio-input"); break;
             case ActionTypes.setDeviceAudioVolume: feedback.await(message.id, "volume"); break;
             case ActionTypes.setTransferPipe: feedback.await(message.id, "transfer-pipe"); break;
+            case ActionTypes.setFixedSingleCustomizedResolution: feedback.await(message.id, "output"); break;
             case ActionTypes.enumUsbDevicesQuery: feedback.awaited = {}; break;
             case ActionTypes.deviceWriteFailed: feedback.refused(message.id, message.setting); break;
             case ActionTypes.preferredEdid:
@@ -85,6 +86,11 @@ QtObject {
             case ActionTypes.deviceTransferPipe:
                 feedback.readBack(message.id, "transfer-pipe",
                                   feedback.choiceName(MainStore.transferPipeModel, message.index));
+                break;
+            case ActionTypes.fixedSingleCustomizedResolution:
+                feedback.readBack(message.id, "output",
+                                  DeviceRules.fixedOutputText(!!message.enable, message.width,
+                                                              message.height, message.framerate));
                 break;
             }
         }

@@ -39,7 +39,13 @@ PagesFixture {
                   text: "Transfer pipe of Vexon HD+ [SN0] is now Bulk." },
                 { tag: "preferred EDID", write: () => AppActions.setPreferredEdid(0, 3, ""),
                   readBack: () => AppActions.preferredEdid(0, 3),
-                  text: "Preferred EDID of Vexon HD+ [SN0] is now 1920x1080p @60." }
+                  text: "Preferred EDID of Vexon HD+ [SN0] is now 1920x1080p @60." },
+                { tag: "fixed output", write: () => AppActions.setFixedSingleCustomizedResolution(0, true, 1280, 720, 50),
+                  readBack: () => AppActions.fixedSingleCustomizedResolution(0, 1, 1280, 720, 50),
+                  text: "Fixed output of Vexon HD+ [SN0] is now 1280x720@50." },
+                { tag: "fixed output off", write: () => AppActions.setFixedSingleCustomizedResolution(1, false, 1920, 1080, 60),
+                  readBack: () => AppActions.fixedSingleCustomizedResolution(1, 0, 1920, 1080, 60),
+                  text: "Fixed output of Vexon SDI+ [SN1] is now off." }
             ];
         }
 
