@@ -8,7 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -137,6 +139,7 @@ class TestFirmwareUpdate : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void stampSerial_data();
@@ -152,6 +155,7 @@ private slots:
     void fileSwappedAfterThePreflightIsCheckedAgain();
     void emptySerialTextRefusesTheUpdate();
     void privateCopyLivesUntilTheUpdateEnds();
+    void abandonedCopiesAreRemovedAtTheNextStart();
     void unreadableCopyEndsTheUpdateWithFailure();
     void aStartTheDeviceRefusesEndsTheUpdate_data();
     void aStartTheDeviceRefusesEndsTheUpdate();
@@ -179,6 +183,9 @@ private:
     std::unique_ptr<QcapDevice> m_device;
     QList<QVariantList> m_progress;
     QTemporaryDir m_dir;
+    // The session's runtime folder for this test: the private copies go there,
+    // not into the user's own.
+    QTemporaryDir m_runtime;
 };
 
 QcapDevice &TestFirmwareUpdate::openDevice(const QByteArray &serial,
@@ -208,6 +215,12 @@ void TestFirmwareUpdate::drainDevice()
     QMetaObject::invokeMethod(
         m_device.get(), [] {}, Qt::BlockingQueuedConnection);
     QCoreApplication::sendPostedEvents(this);
+}
+
+void TestFirmwareUpdate::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
 void TestFirmwareUpdate::cleanup()
@@ -550,6 +563,8 @@ void TestFirmwareUpdate::privateCopyLivesUntilTheUpdateEnds()
             .value(0)
             .bytes);
     QVERIFY(!copy.startsWith(m_dir.path()));
+    QVERIFY2(copy.startsWith(m_runtime.path() + QStringLiteral("/vexon-firmware/")),
+             qPrintable(copy));
     QCOMPARE(testsupport::readFile(copy), binary);
     QCOMPARE(modeOf(copy), 0600);
     QCOMPARE(modeOf(QFileInfo(copy).path()), 0700);
@@ -560,6 +575,74 @@ void TestFirmwareUpdate::privateCopyLivesUntilTheUpdateEnds()
                              10000);
     QVERIFY(!QFile::exists(copy));
     QVERIFY(!m_device->isUpdatingFirmware());
+}
+
+namespace {
+
+// Every file and folder under path, with the content of each file.
+QMap<QString, QByteArray> treeOf(const QString &path)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator entries(path,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString entry = entries.next();
+        const QFileInfo info = entries.fileInfo();
+        tree.insert(QDir(path).relativeFilePath(entry), info.isFile() && !info.isSymLink()
+                                                            ? testsupport::readFile(entry)
+                                                            : QByteArrayLiteral("<not a file>"));
+    }
+    return tree;
+}
+
+} // namespace
+
+// Copies left by a program that was killed during an update are removed when an
+// engine starts. Nothing else is: not the copies of a process that runs (this
+// one, and process 1, which may belong to another user), not a file or folder
+// that names no process, not what a link named like a process folder points to,
+// nothing beside the copies folder.
+void TestFirmwareUpdate::abandonedCopiesAreRemovedAtTheNextStart()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const QString endedId = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    // Above the largest process id Linux hands out: no process has it.
+    const QString unusedId = QStringLiteral("999999999");
+
+    const QString copies = m_runtime.filePath(QStringLiteral("vexon-firmware"));
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QString &folder : {endedId, own, QStringLiteral("1"), QStringLiteral("notes")})
+        QVERIFY(QDir().mkpath(copies + QLatin1Char('/') + folder));
+    QVERIFY(QDir().mkpath(m_runtime.filePath(endedId)));
+    QVERIFY(QDir().mkpath(m_runtime.filePath(QStringLiteral("kept"))));
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("vexon-firmware/%1/update-a1b2c3.img").arg(endedId), "abandoned"},
+        {QStringLiteral("vexon-firmware/%1/update-d4e5f6.bit").arg(own), "this process's"},
+        {QStringLiteral("vexon-firmware/1/update-g7h8i9.img"), "a running process's"},
+        {QStringLiteral("vexon-firmware/notes/notes.txt"), "no process"},
+        {QStringLiteral("vexon-firmware/%1").arg(unusedId), "a file, not a folder"},
+        {QStringLiteral("%1/update-j1k2l3.img").arg(endedId), "beside the copies folder"},
+        {QStringLiteral("kept/keep.txt"), "behind a link"},
+    };
+    for (const auto &file : files)
+        QVERIFY(testsupport::writeFile(m_runtime.filePath(file.first), file.second));
+    QVERIFY(QFile::link(m_runtime.filePath(QStringLiteral("kept")),
+                        copies + QStringLiteral("/999999998")));
+    QMap<QString, QByteArray> expected = treeOf(m_runtime.path());
+    QVERIFY(expected.remove(QStringLiteral("vexon-firmware/") + endedId) == 1);
+    QVERIFY(expected.remove(QStringLiteral("vexon-firmware/%1/update-a1b2c3.img").arg(endedId)) ==
+            1);
+
+    qcapsim::clear();
+    {
+        testsupport::EngineFixture fixture;
+    }
+
+    QCOMPARE(treeOf(m_runtime.path()), expected);
 }
 
 // The library cannot read what it was handed: the update ends with -1 and the
