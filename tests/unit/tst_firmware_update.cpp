@@ -153,7 +153,8 @@ private slots:
     void otherFilesBeforeAnUpdate_data();
     void otherFilesBeforeAnUpdate();
     void fileSwappedAfterThePreflightIsCheckedAgain();
-    void emptySerialTextRefusesTheUpdate();
+    void unreadSerialTextRefusesTheUpdate_data();
+    void unreadSerialTextRefusesTheUpdate();
     void privateCopyLivesUntilTheUpdateEnds();
     void abandonedCopiesAreRemovedAtTheNextStart();
     void unreadableCopyEndsTheUpdateWithFailure();
@@ -172,7 +173,7 @@ private slots:
 
 private:
     QcapDevice &openDevice(const QByteArray &serial = QByteArrayLiteral("VX0000000001A"),
-                           const QSet<uint32_t> &failProperties = {});
+                           const QSet<uint32_t> &failProperties = {}, bool silentReads = false);
     // Starts an update from a file written as content under fileName, and checks
     // that the user's file is left as it was.
     void updateFrom(const QString &fileName, const QByteArray &content);
@@ -189,13 +190,14 @@ private:
 };
 
 QcapDevice &TestFirmwareUpdate::openDevice(const QByteArray &serial,
-                                           const QSet<uint32_t> &failProperties)
+                                           const QSet<uint32_t> &failProperties, bool silentReads)
 {
     qcapsim::clear();
     qcapsim::DeviceSetup setup;
     setup.lockOnOpen = false;
     setup.serial = serial;
     setup.failProperties = failProperties;
+    setup.silentReads = silentReads;
     qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, QStringLiteral("RX5120 USB"), 0);
     if (!m_device->isOpen())
@@ -534,9 +536,22 @@ void TestFirmwareUpdate::fileSwappedAfterThePreflightIsCheckedAgain()
     QCOMPARE(testsupport::readFile(path), swapped);
 }
 
-void TestFirmwareUpdate::emptySerialTextRefusesTheUpdate()
+void TestFirmwareUpdate::unreadSerialTextRefusesTheUpdate_data()
 {
-    openDevice(QByteArray());
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<bool>("silentReads");
+    QTest::newRow("empty serial text") << QByteArray() << false;
+    // The device has a serial number but does not answer its read.
+    QTest::newRow("reads unanswered") << QByteArrayLiteral("VX0000000001A") << true;
+}
+
+// Stamping a serial text that was never read would erase the device's serial
+// number for good.
+void TestFirmwareUpdate::unreadSerialTextRefusesTheUpdate()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(bool, silentReads);
+    openDevice(serial, {}, silentReads);
     QVERIFY(m_device->serialText().isEmpty());
     testsupport::LogCapture log;
 
