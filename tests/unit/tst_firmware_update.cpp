@@ -1,5 +1,6 @@
 // The firmware update: stamping the serial text into FX3 images, the start of
 // an update on a device, its progress polls, and the engine slot.
+#include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "QcapDevice.h"
 #include "TestSupport.h"
@@ -424,7 +425,9 @@ void TestFirmwareUpdate::imageRulesBeforeAnUpdate()
 void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("kind"); // "file", "fifo", "device" or "folder"
+    // "file", "large" (content, then grown past the bitstream limit), "fifo",
+    // "device" or "folder"
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<uint>("mode"); // 0: refused
 
@@ -450,6 +453,8 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
     QTest::newRow("record type 06")
         << "fw_Tarvell_.hex"
         << "file" << QByteArray(":0400000601020304EC\n:00000001FF\n") << 0u;
+    QTest::newRow("only an end-of-file record") << "fw_Tarvell_.hex"
+                                                << "file" << QByteArray(":00000001FF\n") << 0u;
     QTest::newRow("sound hex") << "fw_Tarvell_.HEX"
                                << "file"
                                << QByteArray(
@@ -459,6 +464,9 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
                              << "file" << sound << 0u;
     QTest::newRow("no suffix") << "fw_Tarvell_img"
                                << "file" << sound << 0u;
+    // A bitstream of one byte over the limit: binary at its start, sparse after.
+    QTest::newRow("bit over 64 MiB") << "fw_Tarvell_.bit"
+                                     << "large" << binary << 0u;
     QTest::newRow("FIFO") << "fw_Tarvell_.bit"
                           << "fifo" << QByteArray() << 0u;
     QTest::newRow("link to /dev/zero") << "fw_Tarvell_.bit"
@@ -477,8 +485,10 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(fileName);
-    if (kind == QLatin1String("file"))
+    if (kind == QLatin1String("file") || kind == QLatin1String("large"))
         QVERIFY(testsupport::writeFile(path, content));
+    if (kind == QLatin1String("large"))
+        QVERIFY(QFile::resize(path, largestBitstreamFile + 1));
     if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (kind == QLatin1String("device"))
