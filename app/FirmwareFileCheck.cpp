@@ -1,5 +1,6 @@
 #include "FirmwareFileCheck.h"
 
+#include "FirmwareFile.h"
 #include "FirmwareImage.h"
 
 #include <QFutureWatcher>
@@ -15,6 +16,7 @@ void FirmwareFileCheck::setPath(const QString &path)
     m_ok = false;
     m_problem.clear();
     m_contentChecked = true;
+    m_takenByRecovery = !path.isEmpty() && recoveryTakes(firmwareKindOf(path));
     emit pathChanged();
     emit answerChanged();
     if (!m_checking)

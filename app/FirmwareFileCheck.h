@@ -19,6 +19,9 @@ class FirmwareFileCheck : public QObject
     Q_PROPERTY(QString problem READ problem NOTIFY answerChanged)
     // False for a kind of file whose content the program cannot check.
     Q_PROPERTY(bool contentChecked READ contentChecked NOTIFY answerChanged)
+    // Whether a recovery takes this kind of file, known from the path alone;
+    // false for "" too.
+    Q_PROPERTY(bool takenByRecovery READ takenByRecovery NOTIFY answerChanged)
 public:
     using QObject::QObject;
 
@@ -28,6 +31,7 @@ public:
     bool ok() const { return m_ok; }
     QString problem() const { return m_problem; }
     bool contentChecked() const { return m_contentChecked; }
+    bool takenByRecovery() const { return m_takenByRecovery; }
 
 signals:
     void pathChanged();
@@ -45,4 +49,5 @@ private:
     bool m_ok = false;
     QString m_problem;
     bool m_contentChecked = true;
+    bool m_takenByRecovery = false;
 };

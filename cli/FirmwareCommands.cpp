@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "DeviceReport.h"
 #include "EngineActions.h"
+#include "FirmwareFile.h"
 #include "FirmwareFileName.h"
 #include "FirmwareImage.h"
 #include "Output.h"
@@ -166,7 +167,7 @@ ExitCode updateFirmware(const CommandLine &command)
 ExitCode recoverFirmware(const CommandLine &command)
 {
     const QString path = QFileInfo(command.words.at(1)).absoluteFilePath();
-    if (firmwareKindOf(path) != FirmwareKind::Image) {
+    if (!recoveryTakes(firmwareKindOf(path))) {
         output::error(QStringLiteral("A recovery takes only an \"img\" boot image, since the "
                                      "boot loader runs nothing else; %1 is not one.")
                           .arg(path));

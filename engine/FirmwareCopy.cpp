@@ -94,7 +94,10 @@ void FirmwareCopy::removeAbandonedCopies()
     const QString folder = copiesFolder();
     if (folder.isEmpty())
         return;
-    const QStringList processes = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // A link is no process's folder: removing "through" it would empty the
+    // folder it points to.
+    const QStringList processes =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &name : processes) {
         bool isNumber = false;
         const qint64 processId = name.toLongLong(&isNumber);

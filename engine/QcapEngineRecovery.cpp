@@ -114,7 +114,7 @@ void QcapEngine::recoverFirmware(QString path)
     // read, once, and those bytes are what the recovery library and the update
     // after it get, whatever happens to the file meanwhile.
     const FirmwareFile image = readFirmwareFile(path);
-    const QString problem = image.check.kind != FirmwareKind::Image
+    const QString problem = !recoveryTakes(image.check.kind)
                                 ? QStringLiteral("a recovery takes only an FX3 boot image (img)")
                                 : image.check.problem;
     if (!problem.isEmpty()) {

@@ -91,3 +91,8 @@ FirmwareImageCheck checkFirmwareFile(const QString &path)
 {
     return readFirmwareFile(path).check;
 }
+
+bool recoveryTakes(FirmwareKind kind)
+{
+    return kind == FirmwareKind::Image;
+}

@@ -22,3 +22,7 @@ constexpr qint64 largestIntelHexFile = 4 * largestImageFile;
 // an Intel HEX file ("hex") record by record, an FPGA bitstream ("bit") only for
 // being neither empty nor plain text. Any other suffix is refused unread.
 FirmwareFile readFirmwareFile(const QString &path);
+
+// The boot loader runs nothing but an FX3 boot image: a recovery takes only an
+// "img" file, whatever a check of the file itself would say.
+bool recoveryTakes(FirmwareKind kind);

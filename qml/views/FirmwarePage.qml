@@ -226,11 +226,13 @@ Rectangle {
     }
 
     // Why the chosen file cannot be used, "" when it can. Recovery needs no vendor
-    // file name; a normal update only takes files whose path names them as this
-    // vendor's.
+    // file name but takes only a boot image, the one kind the boot loader runs; a
+    // normal update only takes files whose path names them as this vendor's.
     function fileRefusal() {
         if (fileCheck.checking)
             return "The file is still being checked."
+        if (MainStore.recoveryMode && !fileCheck.takenByRecovery)
+            return "A recovery takes only an .img boot image."
         if (!MainStore.recoveryMode && !DeviceRules.isVendorFirmwarePath(MainStore.imageFilePath))
             return "The file format is invalid."
         return fileCheck.ok ? "" : fileCheck.problem

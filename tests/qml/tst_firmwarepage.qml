@@ -197,6 +197,45 @@ Item {
             compare(item("updateProgressBar").visible, false)
         }
 
+        // The boot loader runs only a boot image: in recovery mode a sound bitstream
+        // or Intel HEX file is refused as soon as it is chosen, though its own check
+        // passes; outside recovery the same file may be sent.
+        function test_recoveryTakesOnlyABootImage_data() {
+            return [
+                { tag: "bit, recovery", file: "fw_Tarvell_.bit", recovery: true },
+                { tag: "hex, recovery", file: "fw_Tarvell_.hex", recovery: true },
+                { tag: "bit, update", file: "fw_Tarvell_.bit", recovery: false },
+                { tag: "hex, update", file: "fw_Tarvell_.hex", recovery: false },
+            ]
+        }
+
+        function test_recoveryTakesOnlyABootImage(data) {
+            scene.addDevice()
+            MainStore.recoveryMode = data.recovery
+            spy.clear()
+            chooseFile(fixture(data.file))
+            var check = item("firmwareFileCheck")
+            compare(check.ok, true)
+            compare(check.takenByRecovery, false)
+            compare(shown("firmwareFailedMsg"), data.recovery)
+            if (!data.recovery) {
+                openWarning()
+                confirmWarning()
+                compare(spy.ofType("updateFirmware").map(m => m.path), [fixture(data.file)])
+                return
+            }
+            var reason = "A recovery takes only an .img boot image."
+            compare(failureReason(), reason)
+            item("firmwareFailedMsg").close()
+            tryCompare(item("firmwareFailedMsg"), "visible", false)
+            mouseClick(item("updateButton"))
+            compare(failureReason(), reason)
+            var popup = scene.find(page, "updateTipPopup")
+            verify(!popup || !popup.visible)
+            compare(firmwareActions(), [])
+            compare(item("recoverBusyIndicator").running, false)
+        }
+
         function test_soundFileIsNotRefused() {
             scene.addDevice()
             chooseFile(vendorImage)
@@ -417,6 +456,7 @@ Item {
             compare(MainStore.selectDeviceId, -1)
             var path = fixture("plain.img")
             chooseFile(path)
+            compare(item("firmwareFileCheck").takenByRecovery, true)
             spy.clear()
             openWarning()
             confirmWarning()

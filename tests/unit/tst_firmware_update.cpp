@@ -1,5 +1,6 @@
 // The firmware update: stamping the serial text into FX3 images, the start of
 // an update on a device, its progress polls, and the engine slot.
+#include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "QcapDevice.h"
 #include "TestSupport.h"
@@ -8,7 +9,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -137,6 +140,7 @@ class TestFirmwareUpdate : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void stampSerial_data();
@@ -150,8 +154,10 @@ private slots:
     void otherFilesBeforeAnUpdate_data();
     void otherFilesBeforeAnUpdate();
     void fileSwappedAfterThePreflightIsCheckedAgain();
-    void emptySerialTextRefusesTheUpdate();
+    void unreadSerialTextRefusesTheUpdate_data();
+    void unreadSerialTextRefusesTheUpdate();
     void privateCopyLivesUntilTheUpdateEnds();
+    void abandonedCopiesAreRemovedAtTheNextStart();
     void unreadableCopyEndsTheUpdateWithFailure();
     void aStartTheDeviceRefusesEndsTheUpdate_data();
     void aStartTheDeviceRefusesEndsTheUpdate();
@@ -168,7 +174,7 @@ private slots:
 
 private:
     QcapDevice &openDevice(const QByteArray &serial = QByteArrayLiteral("VX0000000001A"),
-                           const QSet<uint32_t> &failProperties = {});
+                           const QSet<uint32_t> &failProperties = {}, bool silentReads = false);
     // Starts an update from a file written as content under fileName, and checks
     // that the user's file is left as it was.
     void updateFrom(const QString &fileName, const QByteArray &content);
@@ -179,16 +185,20 @@ private:
     std::unique_ptr<QcapDevice> m_device;
     QList<QVariantList> m_progress;
     QTemporaryDir m_dir;
+    // The session's runtime folder for this test: the private copies go there,
+    // not into the user's own.
+    QTemporaryDir m_runtime;
 };
 
 QcapDevice &TestFirmwareUpdate::openDevice(const QByteArray &serial,
-                                           const QSet<uint32_t> &failProperties)
+                                           const QSet<uint32_t> &failProperties, bool silentReads)
 {
     qcapsim::clear();
     qcapsim::DeviceSetup setup;
     setup.lockOnOpen = false;
     setup.serial = serial;
     setup.failProperties = failProperties;
+    setup.silentReads = silentReads;
     qcapsim::attach(setup);
     m_device = std::make_unique<QcapDevice>(0, QStringLiteral("RX5120 USB"), 0);
     if (!m_device->isOpen())
@@ -208,6 +218,12 @@ void TestFirmwareUpdate::drainDevice()
     QMetaObject::invokeMethod(
         m_device.get(), [] {}, Qt::BlockingQueuedConnection);
     QCoreApplication::sendPostedEvents(this);
+}
+
+void TestFirmwareUpdate::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
 void TestFirmwareUpdate::cleanup()
@@ -409,7 +425,9 @@ void TestFirmwareUpdate::imageRulesBeforeAnUpdate()
 void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("kind"); // "file", "fifo", "device" or "folder"
+    // "file", "large" (content, then grown past the bitstream limit), "fifo",
+    // "device" or "folder"
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<uint>("mode"); // 0: refused
 
@@ -435,6 +453,8 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
     QTest::newRow("record type 06")
         << "fw_Tarvell_.hex"
         << "file" << QByteArray(":0400000601020304EC\n:00000001FF\n") << 0u;
+    QTest::newRow("only an end-of-file record") << "fw_Tarvell_.hex"
+                                                << "file" << QByteArray(":00000001FF\n") << 0u;
     QTest::newRow("sound hex") << "fw_Tarvell_.HEX"
                                << "file"
                                << QByteArray(
@@ -444,6 +464,9 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate_data()
                              << "file" << sound << 0u;
     QTest::newRow("no suffix") << "fw_Tarvell_img"
                                << "file" << sound << 0u;
+    // A bitstream of one byte over the limit: binary at its start, sparse after.
+    QTest::newRow("bit over 64 MiB") << "fw_Tarvell_.bit"
+                                     << "large" << binary << 0u;
     QTest::newRow("FIFO") << "fw_Tarvell_.bit"
                           << "fifo" << QByteArray() << 0u;
     QTest::newRow("link to /dev/zero") << "fw_Tarvell_.bit"
@@ -462,8 +485,10 @@ void TestFirmwareUpdate::otherFilesBeforeAnUpdate()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(fileName);
-    if (kind == QLatin1String("file"))
+    if (kind == QLatin1String("file") || kind == QLatin1String("large"))
         QVERIFY(testsupport::writeFile(path, content));
+    if (kind == QLatin1String("large"))
+        QVERIFY(QFile::resize(path, largestBitstreamFile + 1));
     if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (kind == QLatin1String("device"))
@@ -521,9 +546,22 @@ void TestFirmwareUpdate::fileSwappedAfterThePreflightIsCheckedAgain()
     QCOMPARE(testsupport::readFile(path), swapped);
 }
 
-void TestFirmwareUpdate::emptySerialTextRefusesTheUpdate()
+void TestFirmwareUpdate::unreadSerialTextRefusesTheUpdate_data()
 {
-    openDevice(QByteArray());
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<bool>("silentReads");
+    QTest::newRow("empty serial text") << QByteArray() << false;
+    // The device has a serial number but does not answer its read.
+    QTest::newRow("reads unanswered") << QByteArrayLiteral("VX0000000001A") << true;
+}
+
+// Stamping a serial text that was never read would erase the device's serial
+// number for good.
+void TestFirmwareUpdate::unreadSerialTextRefusesTheUpdate()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(bool, silentReads);
+    openDevice(serial, {}, silentReads);
     QVERIFY(m_device->serialText().isEmpty());
     testsupport::LogCapture log;
 
@@ -550,6 +588,8 @@ void TestFirmwareUpdate::privateCopyLivesUntilTheUpdateEnds()
             .value(0)
             .bytes);
     QVERIFY(!copy.startsWith(m_dir.path()));
+    QVERIFY2(copy.startsWith(m_runtime.path() + QStringLiteral("/vexon-firmware/")),
+             qPrintable(copy));
     QCOMPARE(testsupport::readFile(copy), binary);
     QCOMPARE(modeOf(copy), 0600);
     QCOMPARE(modeOf(QFileInfo(copy).path()), 0700);
@@ -560,6 +600,74 @@ void TestFirmwareUpdate::privateCopyLivesUntilTheUpdateEnds()
                              10000);
     QVERIFY(!QFile::exists(copy));
     QVERIFY(!m_device->isUpdatingFirmware());
+}
+
+namespace {
+
+// Every file and folder under path, with the content of each file.
+QMap<QString, QByteArray> treeOf(const QString &path)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator entries(path,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString entry = entries.next();
+        const QFileInfo info = entries.fileInfo();
+        tree.insert(QDir(path).relativeFilePath(entry), info.isFile() && !info.isSymLink()
+                                                            ? testsupport::readFile(entry)
+                                                            : QByteArrayLiteral("<not a file>"));
+    }
+    return tree;
+}
+
+} // namespace
+
+// Copies left by a program that was killed during an update are removed when an
+// engine starts. Nothing else is: not the copies of a process that runs (this
+// one, and process 1, which may belong to another user), not a file or folder
+// that names no process, not what a link named like a process folder points to,
+// nothing beside the copies folder.
+void TestFirmwareUpdate::abandonedCopiesAreRemovedAtTheNextStart()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const QString endedId = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    // Above the largest process id Linux hands out: no process has it.
+    const QString unusedId = QStringLiteral("999999999");
+
+    const QString copies = m_runtime.filePath(QStringLiteral("vexon-firmware"));
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QString &folder : {endedId, own, QStringLiteral("1"), QStringLiteral("notes")})
+        QVERIFY(QDir().mkpath(copies + QLatin1Char('/') + folder));
+    QVERIFY(QDir().mkpath(m_runtime.filePath(endedId)));
+    QVERIFY(QDir().mkpath(m_runtime.filePath(QStringLiteral("kept"))));
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("vexon-firmware/%1/update-a1b2c3.img").arg(endedId), "abandoned"},
+        {QStringLiteral("vexon-firmware/%1/update-d4e5f6.bit").arg(own), "this process's"},
+        {QStringLiteral("vexon-firmware/1/update-g7h8i9.img"), "a running process's"},
+        {QStringLiteral("vexon-firmware/notes/notes.txt"), "no process"},
+        {QStringLiteral("vexon-firmware/%1").arg(unusedId), "a file, not a folder"},
+        {QStringLiteral("%1/update-j1k2l3.img").arg(endedId), "beside the copies folder"},
+        {QStringLiteral("kept/keep.txt"), "behind a link"},
+    };
+    for (const auto &file : files)
+        QVERIFY(testsupport::writeFile(m_runtime.filePath(file.first), file.second));
+    QVERIFY(QFile::link(m_runtime.filePath(QStringLiteral("kept")),
+                        copies + QStringLiteral("/999999998")));
+    QMap<QString, QByteArray> expected = treeOf(m_runtime.path());
+    QVERIFY(expected.remove(QStringLiteral("vexon-firmware/") + endedId) == 1);
+    QVERIFY(expected.remove(QStringLiteral("vexon-firmware/%1/update-a1b2c3.img").arg(endedId)) ==
+            1);
+
+    qcapsim::clear();
+    {
+        testsupport::EngineFixture fixture;
+    }
+
+    QCOMPARE(treeOf(m_runtime.path()), expected);
 }
 
 // The library cannot read what it was handed: the update ends with -1 and the

@@ -108,6 +108,49 @@ private slots:
         }
         library.unload();
     }
+
+    // A world file says whether its boot-loader device comes back: without the
+    // key it does, with "recoverable": false it stays in its boot loader and the
+    // library stores 0.
+    void worldFileSaysWhetherTheDeviceRecovers_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("no key") << QByteArray() << true;
+        QTest::newRow("true") << QByteArray(", \"recoverable\": true") << true;
+        QTest::newRow("false") << QByteArray(", \"recoverable\": false") << false;
+    }
+
+    void worldFileSaysWhetherTheDeviceRecovers()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(bool, recovered);
+        QString error;
+        QVERIFY2(qcapsim::loadWorldJson("{\"devices\": [{\"bootLoader\": true" + keys + "}]}",
+                                        QStringLiteral("test world"), &error),
+                 qPrintable(error));
+        const int device = qcapsim::attachedDevices().value(0, -1);
+        QCOMPARE(qcapsim::device(device).recoverable, recovered);
+        QTemporaryDir dir;
+        const QByteArray image = QFile::encodeName(dir.filePath(QStringLiteral("fw.img")));
+        QFile file(QFile::decodeName(image));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("image"), qint64(5));
+        file.close();
+
+        QLibrary library(ToolsDir + QStringLiteral("/CCUVC.X86.DLL"));
+        QVERIFY2(library.load(), qPrintable(library.errorString()));
+        const auto recover =
+            reinterpret_cast<RecoverFunction>(library.resolve("CCUVC_RECOVER_GOOD_FIRMWARE"));
+        QVERIFY(recover);
+        unsigned long long result = 7;
+        QCOMPARE(recover(0x04B4, 0x00F3, image.constData(), &result), 0);
+        library.unload();
+
+        QCOMPARE(result, recovered ? 1ull : 0ull);
+        QCOMPARE(qcapsim::device(device).bootLoader, !recovered);
+        QCOMPARE(availableCameras().size(), recovered ? 1 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSimWorldRecovery)

@@ -139,6 +139,8 @@ private slots:
             << device("\"hardwareId\": 41195300") << "devices[0].hardwareId: must be a text";
         QTest::newRow("flag not boolean")
             << device("\"failOpen\": \"yes\"") << "devices[0].failOpen: must be true or false";
+        QTest::newRow("recoverable not boolean")
+            << device("\"recoverable\": 0") << "devices[0].recoverable: must be true or false";
         QTest::newRow("negative property")
             << device("\"properties\": {\"251\": -1}") << "devices[0].properties.251: must be";
         QTest::newRow("fractional property")
