@@ -76,9 +76,31 @@ QVariantMap AccessibilityAudit::heard(QQuickItem *item) const
     QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
     if (!node || !node->isValid() || node->state().invisible)
         return {};
-    return {{QStringLiteral("role"), int(node->role())},
-            {QStringLiteral("name"), node->text(QAccessible::Name)},
-            {QStringLiteral("description"), node->text(QAccessible::Description)}};
+    const QAccessible::State state = node->state();
+    QVariantMap heard{{QStringLiteral("role"), int(node->role())},
+                      {QStringLiteral("name"), node->text(QAccessible::Name)},
+                      {QStringLiteral("description"), node->text(QAccessible::Description)},
+                      {QStringLiteral("checkable"), bool(state.checkable)},
+                      {QStringLiteral("checked"), bool(state.checked)},
+                      {QStringLiteral("inTree"),
+                       item->window() != nullptr &&
+                           reaches(QAccessible::queryAccessibleInterface(item->window()), item)}};
+    if (QAccessibleValueInterface *value = node->valueInterface())
+        heard.insert(QStringLiteral("value"), value->currentValue());
+    return heard;
+}
+
+bool AccessibilityAudit::reaches(QAccessibleInterface *node, const QObject *target)
+{
+    if (!node || !node->isValid() || node->state().invisible)
+        return false;
+    if (node->object() == target)
+        return true;
+    for (int index = 0; index < node->childCount(); ++index) {
+        if (reaches(node->child(index), target))
+            return true;
+    }
+    return false;
 }
 
 void AccessibilityAudit::walkTree(QAccessibleInterface *node, QSet<QObject *> &reached,

@@ -123,6 +123,52 @@ Item {
                    "text ends at " + textEnd + ", the bar starts at " + bar.mapToItem(list, 0, 0).x)
         }
 
+        // A long name is cut in the middle: its beginning and its "[serial]" end stay
+        // in view, with or without the scroll bar beside it.
+        function test_longNameKeepsItsSerialInView_data() {
+            return [
+                { tag: "alone in the list", rows: 1 },
+                { tag: "beside the scroll bar", rows: 4 },
+            ]
+        }
+
+        function test_longNameKeepsItsSerialInView(data) {
+            var name = "Vexon HD+ in the control room behind the second rack of the east studio wing"
+            AppActions.enumUsbDevicesReply("4F195300", 0)
+            AppActions.createDeviceResult(0, "4F195300", name, "22.07.12", "ABC123")
+            for (var id = 1; id < data.rows; ++id)
+                scene.addDevice()
+            var list = item("deviceListView")
+            list.forceLayout()
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            var text = scene.find(list.itemAtIndex(0), "deviceRowText")
+            compare(text.text, name + " (22.07.12) [ABC123]")
+            verify(text.truncated)
+            // The text as the row lays it out, with the row's own font, width and elide mode.
+            rowMetrics.font = text.font
+            rowMetrics.elide = text.elide
+            rowMetrics.elideWidth = text.width
+            rowMetrics.text = text.text
+            var shown = rowMetrics.elidedText
+            verify(shown.length < text.text.length, shown)
+            verify(shown.endsWith("[ABC123]"), shown)
+            verify(shown.startsWith("Vexon HD+"), shown)
+            var cut = shown.indexOf("\u2026")
+            verify(cut > 0 && cut < shown.length - "[ABC123]".length, shown)
+            // What was worked out here is as wide as what the row shows.
+            shownMetrics.font = text.font
+            shownMetrics.text = shown
+            fuzzyCompare(text.contentWidth, shownMetrics.advanceWidth, 1)
+        }
+
+        TextMetrics {
+            id: rowMetrics
+        }
+
+        TextMetrics {
+            id: shownMetrics
+        }
+
         function test_searchClickIgnoredWhileSpinning() {
             var search = item("searchDeviceButton")
             mouseClick(search)

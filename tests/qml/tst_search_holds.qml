@@ -1,4 +1,6 @@
 import QtQuick 2.15
+import QtQuick.Dialogs 1.3
+import QtQuick.Window 2.15
 import QtTest 1.15
 import Vexon.Rules 1.0
 import Vexon.Testing 1.0
@@ -14,12 +16,25 @@ PagesFixture {
         id: world
     }
 
+    SceneHelper {
+        id: scene
+    }
+
+    MainWindowLoader {
+        id: loader
+    }
+
     TestCase {
+        id: testCase
         name: "SearchHolds"
         when: windowShown
 
-        function item(name) {
-            const found = findChild(fixture.content, name)
+        // The program's real window, for the question its closing asks.
+        property var window: null
+
+        // Also finds what dialogs and popups hold, made when first needed.
+        function item(name, root) {
+            const found = scene.find(root || fixture.content, name)
             verify(found, "no object named " + name)
             return found
         }
@@ -29,7 +44,84 @@ PagesFixture {
         }
 
         function init() {
+            // A message box, a file dialog or a window of an earlier test may have taken
+            // the activation, and with it the keys. A dialog's window counts as part of
+            // this one while it has the keys, so the activation is waited for, not read.
+            fixture.Window.window.requestActivate()
+            wait(20)
+            tryCompare(fixture.Window.window, "active", true)
             fixture.reset([{ hwID: "4F195300" }, { hwID: "4F195300" }], 0)
+            AppActions.deviceSerialText(0, "SERIAL-0")
+            AppActions.deviceSerialText(1, "SERIAL-1")
+            // A search of an earlier test that no engine answered still looks for the
+            // device selected then.
+            AppActions.selectDevice(0)
+            compare(MainStore.selectDeviceId, 0)
+            fixture.spy.clear()
+        }
+
+        function cleanup() {
+            for (const name of ["updateTipPopup", "firmwareFailedMsg", "recoverFirmwareFailedMsg",
+                                "edidFileDialog"]) {
+                const dialog = scene.find(fixture.content, name)
+                if (dialog)
+                    dialog.close()
+            }
+            MainStore.recoveryMode = false
+            AppActions.setImageFilePath("")
+            window = null
+        }
+
+        // UPDATE with a sound image, as the user does: the warning opens.
+        function openUpdateWarning() {
+            AppActions.selectPage(0)
+            AppActions.setImageFilePath(scene.soundImagePath())
+            tryCompare(item("firmwareFileCheck"), "checking", false)
+            mouseClick(item("updateButton"))
+            tryCompare(item("updateTipPopup"), "opened", true)
+        }
+
+        function confirmUpdateWarning() {
+            openUpdateWarning()
+            mouseClick(item("okButton", item("updateTipPopup")))
+            tryCompare(item("updateTipPopup"), "visible", false)
+        }
+
+        // The engine reports the update failed: the update's hold ends as its
+        // message opens.
+        function failUpdate() {
+            confirmUpdateWarning()
+            compare(fixture.spy.ofType("updateFirmware").length, 1)
+            AppActions.updateProgress(0, -1)
+            verify(!MainStore.firmwareUpdateRunning)
+            tryCompare(item("firmwareFailedMsg"), "visible", true)
+        }
+
+        // A recovery confirmed in recovery mode (F12), as the user starts one.
+        function startRecovery() {
+            MainStore.recoveryMode = true
+            confirmUpdateWarning()
+            compare(fixture.spy.ofType("recoverFirmware").length, 1)
+            verify(MainStore.recoverBusyIndicatorRunning)
+        }
+
+        function failRecovery() {
+            startRecovery()
+            AppActions.updateProgress(0, -1)
+            verify(!MainStore.firmwareUpdateRunning)
+            tryCompare(item("recoverFirmwareFailedMsg"), "visible", true)
+        }
+
+        // Closing the real window during an update asks first; the update then ends
+        // while the question is still open.
+        function askToCloseDuringUpdate() {
+            compare(loader.windowComponent.status, Component.Ready, loader.windowComponent.errorString())
+            window = createTemporaryObject(loader.windowComponent, testCase)
+            AppActions.updateFirmware(0, "/nowhere/fw_Tarvell_.img")
+            window.close()
+            tryCompare(item("closeDuringUpdateQuestion", window.contentItem), "opened", true)
+            AppActions.updateProgress(0, 100)
+            verify(!MainStore.firmwareUpdateRunning)
         }
 
         function typeDeviceName() {
@@ -72,7 +164,27 @@ PagesFixture {
                   release: function() {} },
                 { tag: "firmware update running",
                   hold: function() { AppActions.updateFirmware(0, "/nowhere/fw_Tarvell_.img") },
-                  release: function() { AppActions.updateProgress(0, 100) } }
+                  release: function() { AppActions.updateProgress(0, 100) } },
+                { tag: "firmware update warning open, then cancelled", hold: openUpdateWarning,
+                  release: function() { mouseClick(item("cancelButton", item("updateTipPopup"))) } },
+                { tag: "update failed, its message open", hold: failUpdate,
+                  release: function() { item("firmwareFailedMsg").click(StandardButton.Ok) } },
+                { tag: "recovery failed, its message open", hold: failRecovery,
+                  release: function() { item("recoverFirmwareFailedMsg").click(StandardButton.Ok) } },
+                { tag: "recovery running until done", hold: startRecovery,
+                  release: function() {
+                      // Its first reading stops the busy indicator; the recovery runs on.
+                      AppActions.updateProgress(0, 50)
+                      verify(!MainStore.recoverBusyIndicatorRunning)
+                      wait(100)
+                      verify(DeviceChanges.searchHeld)
+                      compare(searches(), 0)
+                      AppActions.updateProgress(0, 100)
+                  } },
+                { tag: "close question open after the update ended", hold: askToCloseDuringUpdate,
+                  release: function() {
+                      mouseClick(item("keepRunningButton", window.contentItem))
+                  } }
             ]
         }
 
@@ -84,6 +196,51 @@ PagesFixture {
             data.release()
             tryVerify(function() { return searches() === 1 }, 5000, "one search")
             verify(!DeviceChanges.searchHeld)
+        }
+
+        // The held search lists the devices afresh, a new one first, so every id
+        // moves up by one: the selected device is found again by its serial text,
+        // and the page on show stays.
+        function test_heldSearchKeepsTheSelectionAndThePage_data() {
+            return [
+                { tag: "Settings page, EDID file dialog", page: 1, pageName: "settingsPage",
+                  hold: openEdidDialog, release: function() { item("edidFileDialog").close() } },
+                { tag: "Device name page, name typed, then applied", page: 2,
+                  pageName: "deviceNamePage", hold: typeDeviceName,
+                  release: function() { mouseClick(item("deviceNameApplyButton")) } },
+                { tag: "Firmware page, update warning, then cancelled", page: 0,
+                  pageName: "firmwarePage", hold: openUpdateWarning,
+                  release: function() { mouseClick(item("cancelButton", item("updateTipPopup"))) } }
+            ]
+        }
+
+        function test_heldSearchKeepsTheSelectionAndThePage(data) {
+            const list = fixture.deviceList()
+            mouseClick(list.itemAtIndex(1))
+            compare(MainStore.selectedDevice.serialText, "SERIAL-1")
+            data.hold()
+            compare(MainStore.settingsPagesModel.get(data.page).visiblePage, true)
+            world.plug()
+            tryVerify(function() { return DeviceChanges.searchHeld }, 5000, "the search is held")
+            data.release()
+            tryVerify(function() { return searches() === 1 }, 5000, "one search")
+            // The engine's answer: the device plugged in comes first.
+            const serials = ["SERIAL-NEW", "SERIAL-0", "SERIAL-1"]
+            serials.forEach((serial, deviceNum) => AppActions.enumUsbDevicesReply("4F195300", deviceNum))
+            serials.forEach((serial, id) => {
+                AppActions.createDeviceResult(id, "4F195300", "Vexon HD+", "22.07.12", "SN" + id)
+                AppActions.deviceSerialText(id, serial)
+            })
+            list.forceLayout()
+            compare(MainStore.selectDeviceId, 2)
+            compare(MainStore.selectedDevice.serialText, "SERIAL-1")
+            tryCompare(list, "currentIndex", 2)
+            compare(MainStore.selectDeviceId, 2)
+            const shown = []
+            for (let page = 0; page < MainStore.settingsPagesModel.count; ++page)
+                shown.push(MainStore.settingsPagesModel.get(page).visiblePage)
+            compare(shown, [0, 1, 2, 3].map(page => page === data.page))
+            verify(item(data.pageName).visible, data.pageName + " is on show")
         }
 
         function test_withoutHoldsTheSearchRunsAfterTheQuietSpell() {

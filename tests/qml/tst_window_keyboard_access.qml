@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtTest 1.15
 import Vexon.Testing 1.0
 import "../../qml/actions"
@@ -66,6 +67,98 @@ TestCase {
         AppActions.selectPage(data.page)
         waitForRendering(window.contentItem)
         compare(audit.problems(window), [])
+    }
+
+    // What a screen reader hears of each control: its role and a name that says
+    // what it is, not its current value.
+    function test_screenReaderHearsRoleAndName_data() {
+        return [
+            { tag: "search button", page: 0, name: "searchDeviceButton",
+              role: Accessible.Button, heard: "Search for devices" },
+            { tag: "firmware folder button", page: 0, name: "imgFileDialogButton",
+              role: Accessible.Button, heard: "Choose firmware file" },
+            { tag: "EDID folder button", page: 1, name: "edidFileDialogButton",
+              role: Accessible.Button, heard: "Choose EDID file" },
+            { tag: "volume slider", page: 1, name: "volumeSlider",
+              role: Accessible.Slider, heard: "Volume", value: 35 },
+            { tag: "preferred EDID", page: 1, name: "preferredEdidComboBox",
+              role: Accessible.ComboBox, heard: "Preferred EDID" },
+            { tag: "audio input", page: 1, name: "audioInputComboBox",
+              role: Accessible.ComboBox, heard: "Audio input" },
+            { tag: "transfer pipe", page: 1, name: "transferPipeComboBox",
+              role: Accessible.ComboBox, heard: "Transfer pipe" },
+            { tag: "custom resolution check box", page: 3, name: "uvcModesEnableCheckBox",
+              role: Accessible.CheckBox, heard: "Custom resolution" },
+            { tag: "device name field", page: 2, name: "deviceNameTextField",
+              role: Accessible.EditableText, heard: "Device name" },
+            { tag: "selected tab", page: 1, name: "tab1",
+              role: Accessible.PageTab, heard: "Settings", checked: true },
+            { tag: "tab not selected", page: 1, name: "tab3",
+              role: Accessible.PageTab, heard: "UVC modes", checked: false },
+            { tag: "first device row", page: 0, row: 0, role: Accessible.ListItem,
+              heard: "Vexon HD+ (22.07.12) [VXH220]",
+              description: "Serial number: SERIAL-0\nHardware ID: 4F195300" },
+            { tag: "second device row", page: 0, row: 1, role: Accessible.ListItem,
+              heard: "Vexon SDI+ (22.07.12) [VXS310]",
+              description: "Serial number: VXS3100001\nHardware ID: 4F195301" }
+        ]
+    }
+
+    function test_screenReaderHearsRoleAndName(data) {
+        AppActions.deviceSerialText(1, "VXS3100001")
+        AppActions.deviceAudioVolume(0, 35)
+        AppActions.selectPage(data.page)
+        var list = scene.find(content, "deviceListView")
+        var control = data.row === undefined ? scene.find(content, data.name)
+                                             : list.itemAtIndex(data.row)
+        verify(control, data.tag)
+        var heard = audit.heard(control)
+        verify(heard.inTree, data.tag + " is in the accessibility tree")
+        compare(heard.name, data.heard)
+        if (data.value !== undefined)
+            compare(heard.value, data.value)
+        if (data.checked !== undefined)
+            compare([heard.checkable, heard.checked], [true, data.checked])
+        if (data.description !== undefined) {
+            compare(heard.description, data.description)
+            compare(heard.description, control.ToolTip.text)
+        }
+        // Last, as an expected failure ends the row: Qt Quick Controls put a control's
+        // own role (a button's) back over the one the window sets whenever
+        // accessibility is switched on.
+        if (data.role === Accessible.PageTab)
+            expectFail("", "a tab is heard as a push button, not as a page tab")
+        compare(heard.role, data.role)
+    }
+
+    // Each tab says whether it is the one selected, and the click moves that.
+    function test_tabsSayWhichIsSelected_data() {
+        return [0, 1, 2, 3].map(function(index) { return { tag: "tab" + index, clicked: index } })
+    }
+
+    function test_tabsSayWhichIsSelected(data) {
+        AppActions.selectPage(data.clicked === 0 ? 1 : 0)
+        mouseClick(scene.find(content, "tab" + data.clicked))
+        var checked = []
+        for (var index = 0; index < 4; ++index)
+            checked.push(audit.heard(scene.find(content, "tab" + index)).checked)
+        compare(checked, [0, 1, 2, 3].map(index => index === data.clicked))
+    }
+
+    // The spinner is heard while a search runs, and left out of the tree after it.
+    function test_busyIndicatorIsHeardWhileSearching() {
+        var busy = scene.find(content, "busyIndicator")
+        compare(busy.running, false)
+        compare(audit.heard(busy).inTree, false)
+        mouseClick(scene.find(content, "searchDeviceButton"))
+        compare(spy.ofType("enumUsbDevicesQuery").length, 1)
+        compare(busy.running, true)
+        var heard = audit.heard(busy)
+        compare([heard.inTree, heard.role, heard.name],
+                [true, Accessible.Indicator, "Searching for devices"])
+        scene.addDevice("VXH220")
+        tryCompare(busy, "running", false)
+        compare(audit.heard(busy).inTree, false)
     }
 
     // An unnamed icon button must be reported, or the walk above proves nothing.
