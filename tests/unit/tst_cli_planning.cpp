@@ -71,8 +71,9 @@ DeviceRecord device(const QString &kind, int number = 0,
     } else if (kind == QLatin1String("HDMI, old firmware")) {
         record.firmwareVersion = QStringLiteral("22.06.01");
     } else if (kind == QLatin1String("HDMI, EDID blank")) {
-        // The read was answered with a block of zeros.
+        // The read was answered with a block of zeros, which no built-in file holds.
         record.edid.clear();
+        record.preferredEdid = 0;
     } else if (kind == QLatin1String("HDMI, EDID unanswered")) {
         record.edid.clear();
         record.unanswered.insert(QStringLiteral("edid"));
@@ -260,6 +261,9 @@ void TestCliPlanning::setPlansEachSetting_data()
     QTest::newRow("output switched off") << "HDMI, output on" << QStringList{"output=off"}
                                          << QStringList{"output: 1920x1080@50 -> off"}
                                          << QJsonArray{change("output", "1920x1080@50", "off")};
+    QTest::newRow("output off on firmware without a fixed output, as it is")
+        << "HDMI, old firmware" << QStringList{"output=off"}
+        << QStringList{"output: off (unchanged)"} << QJsonArray();
     QTest::newRow("built-in EDID equal") << hdmi << QStringList{"edid=auto"}
                                          << QStringList{"edid: Auto (unchanged)"} << QJsonArray();
     QTest::newRow("built-in EDID different, by its resolution")
@@ -274,6 +278,18 @@ void TestCliPlanning::setPlansEachSetting_data()
     QTest::newRow("a built-in EDID over a custom one")
         << "HDMI, custom EDID" << QStringList{"edid=Auto"} << QStringList{"edid: Custom -> Auto"}
         << QJsonArray{change("edid", "Custom", "Auto")};
+    QTest::newRow("an EDID the device did not answer")
+        << "HDMI, EDID unanswered" << QStringList{"edid=auto"}
+        << QStringList{"edid: unknown -> Auto"} << QJsonArray{change("edid", QJsonValue(), "Auto")};
+    QTest::newRow("a built-in EDID on a device whose EDID is blank")
+        << "HDMI, EDID blank" << QStringList{"edid=1920x1200"}
+        << QStringList{"edid: unknown -> 1920x1200p @60"}
+        << QJsonArray{change("edid", QJsonValue(), "1920x1200p @60")};
+    // What "show" gives for such an EDID may be given back; it is listed in its place.
+    QTest::newRow("an EDID shown as unknown, given back")
+        << "HDMI, EDID blank" << QStringList{"volume=60", "edid=unknown"}
+        << QStringList{"edid: unknown (unchanged)", "volume: 50 -> 60"}
+        << QJsonArray{change("volume", 50, 60)};
     QTest::newRow("name equal to the camera list's")
         << hdmi << QStringList{"name=Vexon HD+"} << QStringList{"name: Vexon HD+ (unchanged)"}
         << QJsonArray();
@@ -424,6 +440,11 @@ void TestCliPlanning::applyMergesTheEntriesThatMatchEachDevice_data()
                      entry(serial("AAA1111111111"), {{QStringLiteral("edid"), "1920x1080"}})})
         << QStringList{"Device 0:", "  edid: Auto -> 1920x1080p @60",
                        "Device 2:", "  edid: Auto -> Custom"};
+    QTest::newRow("an off output suits the device whose firmware has none")
+        << document({entry(any, {{QStringLiteral("output"), "off"}})})
+        << QStringList{"Device 0:", "  output: off (unchanged)",
+                       "Device 1:", "  output: off (unchanged)",
+                       "Device 2:", "  output: off (unchanged)"};
 }
 
 void TestCliPlanning::applyMergesTheEntriesThatMatchEachDevice()
