@@ -179,6 +179,7 @@ bool SettingParser::add(const QString &key, const QJsonValue &value)
     if (!current.isUndefined() &&
         current.toVariant().toString().compare(text, Qt::CaseInsensitive) == 0) {
         m_problem.clear();
+        m_changes.kept.append(key);
         return true;
     }
     return false;

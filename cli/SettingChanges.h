@@ -28,6 +28,11 @@ struct SettingChanges
     std::optional<unsigned> transferPipe;
     std::optional<QString> name;
     std::optional<FixedResolution> output;
+    // Settings given with the value the device holds now, taken as they are
+    // though they could not be written as given (an "off" output on firmware
+    // without a fixed output, an EDID the device shows as unknown): nothing is
+    // written for them, and a plan lists them unchanged.
+    QStringList kept;
 };
 
 // The device as it reads once it has taken every change: a setting it takes is

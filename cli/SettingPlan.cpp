@@ -1,8 +1,12 @@
 #include "SettingPlan.h"
 
 #include "DeviceReport.h"
+#include "SettingChoices.h"
+#include "SettingWrites.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,10 +35,15 @@ SettingPlan::SettingPlan(const DeviceRecord &device, const SettingChanges &reque
     };
 
     if (requested.edidIndex) {
-        // A custom EDID is the same only when all of its bytes are.
-        const bool differ =
-            differs("edid") || (*requested.edidIndex == 0 && device.edid != requested.edidBlock);
-        step("edid", differ);
+        // The choice is known from the block the device holds: without one
+        // (unanswered, or answered with nothing but zeros) any choice is
+        // written. A custom EDID is the same only when all of its bytes are.
+        const int index = *requested.edidIndex;
+        const bool known = !device.edid.isEmpty() && !device.unanswered.contains(setting::edid);
+        const bool differ = !known || device.preferredEdid != index ||
+                            (index == 0 && device.edid != requested.edidBlock);
+        compare(setting::edid, known ? now.value(setting::edid) : QJsonValue(),
+                preferredEdidLabels().value(index), differ);
         if (differ) {
             m_writes.edidIndex = requested.edidIndex;
             m_writes.edidFile = requested.edidFile;
@@ -74,6 +83,20 @@ SettingPlan::SettingPlan(const DeviceRecord &device, const SettingChanges &reque
         step("output", differ);
         if (differ)
             m_writes.output = requested.output;
+    }
+    // Settings taken as the device holds them are listed too, in their place.
+    const QStringList order = {setting::edid,         setting::audioInput, setting::volume,
+                               setting::transferPipe, setting::name,       setting::output};
+    for (const QString &key : requested.kept) {
+        const bool listed = std::any_of(m_steps.cbegin(), m_steps.cend(),
+                                        [&](const Step &step) { return step.setting == key; });
+        if (listed || !order.contains(key))
+            continue;
+        int at = 0;
+        while (at < m_steps.size() && order.indexOf(m_steps.at(at).setting) < order.indexOf(key))
+            ++at;
+        const QJsonValue held = now.value(key);
+        m_steps.insert(at, {key, held, held, false});
     }
 }
 
