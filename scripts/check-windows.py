@@ -13,6 +13,11 @@
    in BUILD_DIR; Qt's headers come in as system headers, so their own
    complaints under mingw (dllimport on friend declarations) stay silent while
    any warning in our code fails.
+   The command line builds on Windows too, so every source of its targets
+   (the vexon_cli library and vexonctl's main.cpp) is syntax-checked the same
+   way, each with its own compile command: a POSIX-only call there fails. A
+   NAME_posix.cpp is left out, as a Windows build leaves it out for its twin
+   NAME_windows.cpp.
 3. Compiles the Windows resource script with windres and checks that the
    embedded manifest asks for administrator rights and that the version block
    carries the project's version.
@@ -35,6 +40,8 @@ RESOURCE_COMPILER = "x86_64-w64-mingw32-windres"
 SKIPPED_DIRS = re.compile(r"^(build.*|out|tests|qml|resources|data|scripts|\..*)$")
 CAPTURE_SEAM_DIRS = ("platform/camera", "platform/qcap")
 WINDOWS_MARKER = re.compile(r"\b(_WIN32|Q_OS_WIN\w*)\b")
+# Targets built for Windows as they are: all their sources are cross-compiled.
+CROSS_PLATFORM_TARGETS = ("vexon_cli", "vexonctl")
 MANIFEST = os.path.join(TOP, "app", "windows", "vexon-config.manifest")
 
 
@@ -83,7 +90,24 @@ def windows_only_sources(commands):
     for path in commands:
         if any(path.startswith(os.path.join(TOP, seam) + os.sep) for seam in CAPTURE_SEAM_DIRS):
             sources.add(path)
-    return sorted(sources)
+    return sorted(sources | cross_platform_sources(commands))
+
+
+def target_of(entry):
+    """The target whose object the compile command writes (CMakeFiles/TARGET.dir/...)."""
+    arguments = shlex.split(entry["command"])
+    if "-o" not in arguments[:-1]:
+        return None
+    match = re.search(r"CMakeFiles/([^/]+)\.dir/", arguments[arguments.index("-o") + 1])
+    return match.group(1) if match else None
+
+
+def cross_platform_sources(commands):
+    """The sources in the project of CROSS_PLATFORM_TARGETS (generated code left
+    out) but their POSIX halves."""
+    return {path for path, entry in commands.items()
+            if path.startswith(TOP + os.sep) and not path.endswith("_posix.cpp")
+            and target_of(entry) in CROSS_PLATFORM_TARGETS}
 
 
 def flags_for(source, commands):
