@@ -1736,9 +1736,12 @@ void VexonctlTest::changingRunsWaitForReadingRunsThatShareTheLock()
     QCOMPARE(waitingSaid,
              QStringLiteral("Waiting for other vexonctl runs to finish with the devices.\n"));
 
-    // Readers share the lock with each other.
+    // Readers share the lock with each other; a dry run only reads.
     const FinishedProgram reading = sandbox.ctl({QStringLiteral("list")});
     QCOMPARE(reading.exitCode, 0);
+    const FinishedProgram dryRun = sandbox.ctl({"set", "0", "volume=80", "--dry-run"});
+    QVERIFY2(dryRun.exitCode == 0, qPrintable(dryRun.standardError));
+    QVERIFY(dryRun.standardOutput.contains(QLatin1String("volume: 50 -> 80")));
     QVERIFY(waiting->state() != QProcess::NotRunning);
     QCOMPARE(sandbox.writes(), QStringList());
 

@@ -198,6 +198,12 @@ void VexonctlMetricsTest::samplesOfAWorld_data()
         << QStringLiteral(
                "Device 0 reports no serial text of its own; its metrics are left out.\n"
                "Device 1 reports no serial text of its own; its metrics are left out.\n");
+    // Only the volume and transfer pipe reads go unanswered: the device's other
+    // samples stay.
+    QTest::newRow("a volume and a transfer pipe not answered")
+        << QJsonArray{with(hd, QStringLiteral("failProperties"), QJsonArray{251, 10})}
+        << up + QStringList{hdInfo} + lockedDeviceSamples(QStringLiteral("AAA1")).mid(0, 6)
+        << QString();
     // Nothing at its input: the device never reports a signal, so neither a
     // lock nor a format is shown.
     QTest::newRow("a signal never reported")

@@ -192,13 +192,15 @@ class Sandbox:
         return Play(completed, result)
 
 
-# A world of two HDMI devices around an SDI one, and the two ways to name what
-# is set: one device by its serial text, or every device of the HDMI model.
+# A world of two HDMI devices around an SDI one, and the ways to name what is
+# set: one device by its serial text or its list number, or every device of the
+# HDMI model.
 WORLD = [HD, SDI_DEVICE, SECOND_HD]
 TARGETS = [
     ('one device', {'vexon_device': HD_SERIAL}, [('0', HD_SERIAL)]),
     ('every HDMI device', {'vexon_hardware_id': HDMI},
      [('0', HD_SERIAL), ('2', SECOND_HD_SERIAL)]),
+    ('one device by its number', {'vexon_device': '0'}, [('0', HD_SERIAL)]),
 ]
 
 
