@@ -195,7 +195,15 @@ DeviceRecord *DeviceRoster::recordOf(const QVariant &id)
 {
     bool isNumber = false;
     const int number = id.toInt(&isNumber);
-    return isNumber ? const_cast<DeviceRecord *>(device(number)) : nullptr;
+    if (!isNumber)
+        return nullptr;
+    // Non-const iteration: the list is shared with copies handed out by
+    // devices(), and a record changed here must not change those copies.
+    for (DeviceRecord &device : m_devices) {
+        if (device.number == number)
+            return &device;
+    }
+    return nullptr;
 }
 
 void DeviceRoster::update(const QVariant &id, const std::function<void(DeviceRecord &)> &change)
