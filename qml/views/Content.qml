@@ -269,18 +269,14 @@ Item {
             Repeater {
                 model: MainStore.settingsPagesModel
 
-                CustomTextButton {
+                PageTabButton {
                     objectName: "tab" + index
                     width: 100
                     height: 26
                     text: model.name
                     font.family: content.fontFamily
                     font.pixelSize: 14
-                    colorDefault: model.visiblePage ? "white" : "#d0d0d0"
-                    visibleUnderLine: !model.visiblePage
-                    Accessible.role: Accessible.PageTab
-                    Accessible.checkable: true
-                    Accessible.checked: model.visiblePage
+                    shown: model.visiblePage
                     onPressedChanged: isClicked = true
                     onReleased: isClicked = false
                     onClicked: {

@@ -299,6 +299,9 @@ Item {
                 mouseClick(item("tab" + i))
             compare(spy.ofType("selectPage").length, 0)
             compare(item("settingsPage").visible, true)
+            // The ignored clicks changed no tab: they still mark the page on show.
+            compare([0, 1, 2, 3].map(i => String(item("tab" + i).colorDefault)),
+                    ["#d0d0d0", "#ffffff", "#d0d0d0", "#d0d0d0"])
             mouseClick(item("tab0"))
             compare(spy.ofType("selectPage").map(m => m.index), [0])
             compare(item("firmwarePage").visible, true)

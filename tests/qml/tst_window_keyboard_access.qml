@@ -123,26 +123,27 @@ TestCase {
             compare(heard.description, data.description)
             compare(heard.description, control.ToolTip.text)
         }
-        // Last, as an expected failure ends the row: Qt Quick Controls put a control's
-        // own role (a button's) back over the one the window sets whenever
-        // accessibility is switched on.
-        if (data.role === Accessible.PageTab)
-            expectFail("", "a tab is heard as a push button, not as a page tab")
         compare(heard.role, data.role)
     }
 
-    // Each tab says whether it is the one selected, and the click moves that.
+    // Each tab says whether it is the one selected, and the click moves that; in
+    // recovery mode a click on another tab than the first selects nothing, and the
+    // tabs still say which page shows.
     function test_tabsSayWhichIsSelected_data() {
-        return [0, 1, 2, 3].map(function(index) { return { tag: "tab" + index, clicked: index } })
+        return [0, 1, 2, 3].map(function(index) {
+            return { tag: "tab" + index, clicked: index, selected: index }
+        }).concat([{ tag: "tab2 in recovery mode", recovery: true, clicked: 2, selected: 0 }])
     }
 
     function test_tabsSayWhichIsSelected(data) {
         AppActions.selectPage(data.clicked === 0 ? 1 : 0)
+        if (data.recovery)
+            MainStore.recoveryMode = true
         mouseClick(scene.find(content, "tab" + data.clicked))
         var checked = []
         for (var index = 0; index < 4; ++index)
             checked.push(audit.heard(scene.find(content, "tab" + index)).checked)
-        compare(checked, [0, 1, 2, 3].map(index => index === data.clicked))
+        compare(checked, [0, 1, 2, 3].map(index => index === data.selected))
     }
 
     // The spinner is heard while a search runs, and left out of the tree after it.

@@ -83,17 +83,11 @@ Button {
         }
     }
 
-    FocusRing {
-        visible: control.visualFocus
+    ButtonOverlay {
+        button: control
     }
 
     // Space is the control's own key; Enter activates the focused button too.
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
-
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
-        cursorShape: Qt.PointingHandCursor
-    }
 }
