@@ -10,11 +10,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QString ToolsDir = QStringLiteral(VEXON_BINARY_DIR "/tools");
 
 using RecoverFunction = int (*)(int, int, const char *, unsigned long long *);
+
+// Loads the recovery library from its file and calls it for the boot loader's
+// USB IDs, as the engine does: the result slot it wrote (preset to 7), or
+// nothing when it could not be called or did not return 0.
+std::optional<unsigned long long> runRecoveryLibrary(const QByteArray &image)
+{
+    QLibrary library(ToolsDir + QStringLiteral("/CCUVC.X86.DLL"));
+    const auto recover =
+        reinterpret_cast<RecoverFunction>(library.resolve("CCUVC_RECOVER_GOOD_FIRMWARE"));
+    unsigned long long result = 7;
+    const bool called = recover && recover(0x04B4, 0x00F3, image.constData(), &result) == 0;
+    library.unload();
+    return called ? std::optional<unsigned long long>(result) : std::nullopt;
+}
 
 } // namespace
 
@@ -81,14 +97,7 @@ private slots:
             file.write("image");
         }
 
-        QLibrary library(ToolsDir + QStringLiteral("/CCUVC.X86.DLL"));
-        QVERIFY2(library.load(), qPrintable(library.errorString()));
-        const auto recover =
-            reinterpret_cast<RecoverFunction>(library.resolve("CCUVC_RECOVER_GOOD_FIRMWARE"));
-        QVERIFY(recover);
-        unsigned long long result = 7;
-        QCOMPARE(recover(0x04B4, 0x00F3, image.constData(), &result), 0);
-        QCOMPARE(result, recovered ? 1ull : 0ull);
+        QCOMPARE(runRecoveryLibrary(image), std::optional<unsigned long long>(recovered ? 1 : 0));
 
         // The library reached this process's world, not a copy of its own.
         QCOMPARE(qcapsim::device(device).bootLoader, !recovered);
@@ -138,16 +147,7 @@ private slots:
         QCOMPARE(file.write("image"), qint64(5));
         file.close();
 
-        QLibrary library(ToolsDir + QStringLiteral("/CCUVC.X86.DLL"));
-        QVERIFY2(library.load(), qPrintable(library.errorString()));
-        const auto recover =
-            reinterpret_cast<RecoverFunction>(library.resolve("CCUVC_RECOVER_GOOD_FIRMWARE"));
-        QVERIFY(recover);
-        unsigned long long result = 7;
-        QCOMPARE(recover(0x04B4, 0x00F3, image.constData(), &result), 0);
-        library.unload();
-
-        QCOMPARE(result, recovered ? 1ull : 0ull);
+        QCOMPARE(runRecoveryLibrary(image), std::optional<unsigned long long>(recovered ? 1 : 0));
         QCOMPARE(qcapsim::device(device).bootLoader, !recovered);
         QCOMPARE(availableCameras().size(), recovered ? 1 : 0);
     }
