@@ -115,7 +115,6 @@ private slots:
             QCOMPARE(calls.last().bytes,
                      QCryptographicHash::hash("image", QCryptographicHash::Sha256));
         }
-        library.unload();
     }
 
     // A world file says whether its boot-loader device comes back: without the
