@@ -74,7 +74,7 @@ def compile_commands(build_dir):
         return {os.path.normpath(entry["file"]): entry for entry in json.load(file)}
 
 
-def windows_only_sources(commands):
+def windows_only_sources(commands, build_dir):
     sources = set()
     for directory in sorted(os.listdir(TOP)):
         if SKIPPED_DIRS.match(directory) or not os.path.isdir(os.path.join(TOP, directory)):
@@ -90,7 +90,7 @@ def windows_only_sources(commands):
     for path in commands:
         if any(path.startswith(os.path.join(TOP, seam) + os.sep) for seam in CAPTURE_SEAM_DIRS):
             sources.add(path)
-    return sorted(sources | cross_platform_sources(commands))
+    return sorted(sources | cross_platform_sources(commands, build_dir))
 
 
 def target_of(entry):
@@ -102,11 +102,20 @@ def target_of(entry):
     return match.group(1) if match else None
 
 
-def cross_platform_sources(commands):
+def is_project_source(path, build_dir):
+    """A file of the project's own sources: under TOP, and neither generated in
+    the build tree (which may lie inside TOP) nor in a skipped folder."""
+    relative = os.path.relpath(path, TOP)
+    return (not relative.startswith(os.pardir + os.sep)
+            and not path.startswith(build_dir + os.sep)
+            and not SKIPPED_DIRS.match(relative.split(os.sep)[0]))
+
+
+def cross_platform_sources(commands, build_dir):
     """The sources in the project of CROSS_PLATFORM_TARGETS (generated code left
     out) but their POSIX halves."""
     return {path for path, entry in commands.items()
-            if path.startswith(TOP + os.sep) and not path.endswith("_posix.cpp")
+            if is_project_source(path, build_dir) and not path.endswith("_posix.cpp")
             and target_of(entry) in CROSS_PLATFORM_TARGETS}
 
 
@@ -187,7 +196,7 @@ def main():
     if not problems:
         problems += compile_vendor_variant(build_dir)
         commands = compile_commands(build_dir)
-        sources = windows_only_sources(commands)
+        sources = windows_only_sources(commands, build_dir)
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             jobs = []
             for source in sources:
