@@ -13,13 +13,9 @@
 
 namespace {
 
-const QStringList settingKeys = {QStringLiteral("edid"),   QStringLiteral("audio-input"),
-                                 QStringLiteral("volume"), QStringLiteral("transfer-pipe"),
-                                 QStringLiteral("name"),   QStringLiteral("output")};
-
 bool isSettingKey(const QString &key)
 {
-    return settingKeys.contains(key) || key == edidDataKey;
+    return setting::all.contains(key) || key == edidDataKey;
 }
 
 // The key of a SETTING=VALUE argument; empty when it has none.
@@ -37,8 +33,8 @@ QString notOfTheForm(const QString &argument)
 QString noSuchSetting(const QString &key)
 {
     return QStringLiteral("There is no setting %1; the settings are %2 and %3.%4")
-        .arg(key, settingKeys.mid(0, settingKeys.size() - 1).join(QStringLiteral(", ")),
-             settingKeys.last(), didYouMean(key, settingKeys));
+        .arg(key, setting::all.mid(0, setting::all.size() - 1).join(QStringLiteral(", ")),
+             setting::all.last(), didYouMean(key, setting::all));
 }
 
 // A whole number written as a JSON number or as decimal digits; -1 otherwise.

@@ -85,8 +85,7 @@ SettingPlan::SettingPlan(const DeviceRecord &device, const SettingChanges &reque
             m_writes.output = requested.output;
     }
     // Settings taken as the device holds them are listed too, in their place.
-    const QStringList order = {setting::edid,         setting::audioInput, setting::volume,
-                               setting::transferPipe, setting::name,       setting::output};
+    const QStringList &order = setting::all;
     for (const QString &key : requested.kept) {
         const bool listed = std::any_of(m_steps.cbegin(), m_steps.cend(),
                                         [&](const Step &step) { return step.setting == key; });

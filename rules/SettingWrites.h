@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace setting {
 inline const QString edid = QStringLiteral("edid");
@@ -12,6 +13,8 @@ inline const QString volume = QStringLiteral("volume");
 inline const QString transferPipe = QStringLiteral("transfer-pipe");
 inline const QString name = QStringLiteral("name");
 inline const QString output = QStringLiteral("output");
+// Every setting, in the order a device is told them.
+inline const QStringList all = {edid, audioInput, volume, transferPipe, name, output};
 } // namespace setting
 
 // The setting in words: "preferred EDID", "audio input", "transfer pipe" ...;
